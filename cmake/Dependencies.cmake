@@ -1,0 +1,20 @@
+# Every library the program uses, found once here so the targets only link them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+
+find_package(Boost 1.74 REQUIRED COMPONENTS
+    serialization iostreams log log_setup filesystem date_time program_options thread)
+find_package(TBB REQUIRED)
+find_package(Poco REQUIRED COMPONENTS Foundation Net)
+find_package(ZLIB REQUIRED)
+find_package(BZip2 REQUIRED)
+find_package(LibLZMA REQUIRED)
+find_package(Threads REQUIRED)
+
+if(QUILLMARSH_BUILD_GUI)
+    find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+endif()
+if(QUILLMARSH_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quillmarsh need.
+# Safe to run again: it only installs what is missing. Runs apt as root, or through sudo.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config ninja-build
+    libcrypto++-dev
+    libboost-dev libboost-serialization-dev libboost-iostreams-dev libboost-log-dev
+    libboost-filesystem-dev libboost-date-time-dev libboost-program-options-dev libboost-thread-dev
+    libtbb-dev libpoco-dev
+    zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
+    libwxgtk3.2-dev
+    libgtest-dev libgmock-dev
+    xvfb xauth
+    coreutils xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+    as_root=(sudo)
+fi
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,13 @@
+#pragma once
+
+// Facts about this build and the maker's addresses, kept in one place.
+namespace quillmarsh {
+
+inline constexpr const char* kProductName = "Quillmarsh";
+inline constexpr const char* kVersion = QUILLMARSH_VERSION;
+inline constexpr const char* kWebSite = "https://www.quillmarsh.example/";
+inline constexpr const char* kDonationPage = "https://www.quillmarsh.example/donate";
+inline constexpr const char* kUpdateHost = "www.quillmarsh.example";
+inline constexpr unsigned short kUpdatePort = 80;
+
+} // namespace quillmarsh

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "crypto/EncryptedFileHeader.h"
+#include "job/FileMessage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <tbb/concurrent_vector.h>
+#include <vector>
+
+namespace quillmarsh {
+
+class ProgressSink;
+
+enum FileState : std::int32_t {
+    kStateUntouched = 0,
+    kStateFailed = 1,
+    kStateDone = 2,
+};
+
+// Where a record's path came from.
+enum FileOrigin : std::int32_t {
+    kOriginGiven = 0,         // the path as found or dropped
+    kOriginBesideFile = 1,    // a generated name in the folder of a reference file
+    kOriginTempFolder = 2,    // a generated name inside aes.tempPath
+};
+
+// One file of a job, one block of a file, or one temporary file an operation made.
+// Fields are written by the one thread working on the record; the message and block lists may be
+// appended to from any thread.
+class SingleFile {
+public:
+    // Reads size and times now; a missing or unreadable file throws std::filesystem::filesystem_error.
+    explicit SingleFile(std::filesystem::path path, std::int32_t origin = kOriginGiven);
+    SingleFile(const SingleFile&) = delete;
+    SingleFile& operator=(const SingleFile&) = delete;
+
+    // A new record on the same file: path, origin, size, times, digest, ids, state and header are copied;
+    // it has no messages and no blocks, and owns its own messages.
+    std::unique_ptr<SingleFile> cloneRecord() const;
+
+    // Points the record at another file and re-reads size and times.
+    void setPath(std::filesystem::path newPath, std::int32_t newOrigin);
+
+    // Appends a message to the record named by messageOwner, stamped with the local time.
+    void addMessage(MessageKind kind, std::wstring text, std::int32_t code = 0);
+
+    bool hasMessage(MessageKind kind) const;
+
+    // The path of the file as it was dropped: for a block or temporary, the file it stands for.
+    const std::filesystem::path& displayPath() const;
+
+    bool isGeneratedName() const { return origin == kOriginBesideFile || origin == kOriginTempFolder; }
+
+    std::filesystem::path path;
+    std::int32_t origin = kOriginGiven;
+    std::uint64_t size = 0;
+    std::int64_t creationTime = 0;
+    std::int64_t lastWriteTime = 0;
+    std::vector<std::uint8_t> digest;
+    std::int32_t digestId = 0;
+    std::int32_t compressionId = 0;
+    std::int32_t state = kStateUntouched;
+    EncryptedFileHeader header;
+    std::uint64_t blockNumber = 0;
+    std::uint64_t blockCount = 0;
+    std::uint64_t payloadSize = 0;
+    tbb::concurrent_vector<SingleFile*> blocks; // not owned: the job's block list owns them
+    SingleFile* parent = nullptr;
+    SingleFile* messageOwner = this;
+    ProgressSink* progressTarget = nullptr;
+    double progressFactor = 0.0;
+    tbb::concurrent_vector<FileMessage> messages;
+};
+
+// A job's list of files or blocks; it owns its records.
+using FileList = tbb::concurrent_vector<std::unique_ptr<SingleFile>>;
+
+} // namespace quillmarsh

@@ -1,0 +1,46 @@
+#include "platform/FileStatus.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace quillmarsh {
+
+FileStatus readFileStatus(const std::filesystem::path& path) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_TYPE, &sx) != 0) {
+        throw std::filesystem::filesystem_error("file_size", path, std::error_code(errno, std::generic_category()));
+    }
+    if (!S_ISREG(sx.stx_mode)) {
+        // Only regular files have a meaningful size; the standard query fails the same way.
+        auto code = S_ISDIR(sx.stx_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                         : std::make_error_code(std::errc::not_supported);
+        throw std::filesystem::filesystem_error("file_size", path, code);
+    }
+    FileStatus status;
+    status.size = sx.stx_size;
+    status.lastWriteTime = sx.stx_mtime.tv_sec;
+    status.creationTime = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    return status;
+}
+
+void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT; // leave the access time alone
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        throw std::filesystem::filesystem_error("last_write_time", path,
+                                                std::error_code(errno, std::generic_category()));
+    }
+}
+
+std::int64_t currentTimeSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,91 @@
+#include "settings/Parameters.h"
+
+#include "crypto/Catalogue.h"
+#include "platform/SystemPaths.h"
+
+namespace quillmarsh {
+
+Parameters::Parameters(ScreenSize screen) { setFactoryDefaults(screen); }
+
+void Parameters::setFactoryDefaults(ScreenSize screen) {
+    turnOnWipingforTempFiles = false;
+    filenameMangling = false;
+    filenameExtension = true;
+    keepOriginalFileAfterEncDec = false;
+    forceFileAttribToNorm = false;
+    restoreLastWriteFileAttrib = true;
+    wipingPassCounter = 3;
+    recursiveSubdirectory = true;
+    caseSensitiveSearchMode = false;
+    includeSearchPattern = L".*";
+    excludeSearchPattern.clear();
+    turnOnFileLogging = true;
+    logVerboseLevelParam = "minimal";
+    verbosityLevel = 2;
+    automaticOpenLogOnError = true;
+    deleteLogFileOnExit = false;
+    logFilename = systemTempFolder() + "aeslog.txt";
+    textReaderPath = defaultTextReader();
+    encryptionAlgorithm = "aes";
+    cipherId = 1;
+    keyLengthEncryption = "256";
+    keyLengthBytes = 32;
+    operationMode = "cbc";
+    modeId = 1;
+    digestForEncryption = "sha3-512";
+    encryptionDigestId = 6;
+    applyCompressionBeforeEnc = true;
+    algorithmCompression = "zstd";
+    compressionId = 4;
+    levelCompression = "normal";
+    compressionLevel = 5;
+    caseSensitiveSearchingCompressionMode = false;
+    encryptWithoutCompressionList = L".+(zip|rar|gz|bz|bz2|ace|aes|cab)";
+    digestAlgorithm = "sha1";
+    digestId = 2;
+    compatibilityMode = true;
+    useMultithreading = true;
+    useCHUNKing = false;
+    cHunkSizeInMB = 10;
+    cHunkThreasholdInMB = 100;
+    tempPath = systemTempFolder();
+    alwaysStayOnTop = true;
+    restoreFactorySettings = false;
+    startUpMinimized = false;
+    transparencyZoomedIn = 0;
+    transparencyZoomedOut = 0;
+    mainModality = kModeAutomatic;
+    startupCoordX = (screen.width - 152) / 2;
+    startupCoordY = (screen.height - 356) / 2;
+    showNormal = true;
+    password.clear();
+    passwordRetyped.clear();
+    verbosityNames = {{"na", 0}, {"essential", 1}, {"minimal", 2}, {"standard", 3}, {"full", 4}};
+    resolve();
+}
+
+void Parameters::resolve() {
+    if (turnOnFileLogging) {
+        auto it = verbosityNames.find(logVerboseLevelParam);
+        verbosityLevel = it == verbosityNames.end() ? 0 : it->second;
+    } else {
+        verbosityLevel = 0;
+    }
+    CipherCatalogue ciphers;
+    cipherId = ciphers.ciphers.lookup(encryptionAlgorithm);
+    keyLengthBytes = ciphers.keyLengths.lookup(keyLengthEncryption);
+    modeId = ciphers.modes.lookup(operationMode);
+    DigestCatalogue digests;
+    encryptionDigestId = digests.digests.lookup(digestForEncryption);
+    if (applyCompressionBeforeEnc) {
+        CompressionCatalogue compressions;
+        compressionId = compressions.compressions.lookup(algorithmCompression);
+        compressionLevel = compressions.levels.lookup(levelCompression);
+    } else {
+        compressionId = 0;
+        compressionLevel = 0;
+    }
+    digestId = digests.digests.lookup(digestAlgorithm);
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace quillmarsh {
+
+// The size of the primary screen in pixels; the window position defaults and checks depend on it.
+struct ScreenSize {
+    int width = 1920;
+    int height = 1080;
+};
+
+// Every user setting, the values derived from them, and the two typed passwords (never persisted).
+// Members are named after the settings file's keys without the "aes." prefix. A default-constructed
+// record holds the factory defaults for the given screen and its derived values.
+struct Parameters {
+    explicit Parameters(ScreenSize screen = {});
+
+    // Resets every field to its factory default, then resolves the derived values.
+    void setFactoryDefaults(ScreenSize screen);
+    // Recomputes the derived values from the persisted ones.
+    void resolve();
+
+    bool turnOnWipingforTempFiles;
+    bool filenameMangling;
+    bool filenameExtension;
+    bool keepOriginalFileAfterEncDec;
+    bool forceFileAttribToNorm;
+    bool restoreLastWriteFileAttrib;
+    int wipingPassCounter;
+    bool recursiveSubdirectory;
+    bool caseSensitiveSearchMode;
+    std::wstring includeSearchPattern;
+    std::wstring excludeSearchPattern;
+    bool turnOnFileLogging;
+    std::string logVerboseLevelParam;
+    int verbosityLevel; // derived
+    bool automaticOpenLogOnError;
+    bool deleteLogFileOnExit;
+    std::string logFilename;
+    std::string textReaderPath;
+    std::string encryptionAlgorithm;
+    int cipherId; // derived
+    std::string keyLengthEncryption;
+    int keyLengthBytes; // derived
+    std::string operationMode;
+    int modeId; // derived
+    std::string digestForEncryption;
+    int encryptionDigestId; // derived
+    bool applyCompressionBeforeEnc;
+    std::string algorithmCompression;
+    int compressionId; // derived
+    std::string levelCompression;
+    int compressionLevel; // derived
+    bool caseSensitiveSearchingCompressionMode;
+    std::wstring encryptWithoutCompressionList;
+    std::string digestAlgorithm;
+    int digestId; // derived
+    bool compatibilityMode;
+    bool useMultithreading;
+    bool useCHUNKing;
+    int cHunkSizeInMB;
+    int cHunkThreasholdInMB;
+    std::string tempPath;
+    bool alwaysStayOnTop;
+    bool restoreFactorySettings;
+    bool startUpMinimized;
+    int transparencyZoomedIn;
+    int transparencyZoomedOut;
+    int mainModality;
+    int startupCoordX;
+    int startupCoordY;
+    bool showNormal;
+    std::wstring password;        // typed in the main window; never written anywhere
+    std::wstring passwordRetyped; // typed in the main window; never written anywhere
+    std::map<std::string, int> verbosityNames;
+};
+
+// Job modes, as aes.mainModality stores them.
+enum JobMode : int {
+    kModeEncryption = 1,
+    kModeDecryption = 2,
+    kModeAutomatic = 3,
+    kModeDigest = 4,
+};
+
+} // namespace quillmarsh
