@@ -6,11 +6,13 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <chrono>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unistd.h>
 
 using namespace quillmarsh;
 namespace fs = std::filesystem;
@@ -304,9 +306,15 @@ TEST_F(ActivityLogTest, DeletingTheLog) {
 TEST_F(ActivityLogTest, ReaderGetsTheLogPathAsOneArgument) {
     const fs::path reader = folder / "fake reader.sh";
     const fs::path record = folder / "argv.txt";
+    // An open file of ours must not reach the reader.
+    const int ours = ::open((folder / "held open").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(ours, 3);
     std::ofstream(reader) << "#!/bin/sh\n"
-                             "printf '%s\\n' \"$#\" \"$@\" > \"$0.part\"\n"
-                             "mv \"$0.part\" \"" +
+                             "if [ -e /proc/$$/fd/" +
+                                 std::to_string(ours) +
+                                 " ]; then held=leaked; else held=closed; fi\n"
+                                 "printf '%s\\n' \"$held\" \"$#\" \"$@\" > \"$0.part\"\n"
+                                 "mv \"$0.part\" \"" +
                                  record.string() + "\"\n";
     fs::permissions(reader, fs::perms::owner_all);
     const std::string logWithSpace = (folder / "my log; $(touch pwned).txt").string();
@@ -315,7 +323,8 @@ TEST_F(ActivityLogTest, ReaderGetsTheLogPathAsOneArgument) {
     for (int i = 0; i < 500 && !fs::exists(record); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_EQ(readAll(record), "1\n" + logWithSpace + "\n");
+    ::close(ours);
+    EXPECT_EQ(readAll(record), "closed\n1\n" + logWithSpace + "\n");
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 
     EXPECT_FALSE(openInTextReader((folder / "no such reader").string(), logWithSpace));
