@@ -94,11 +94,12 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         }
     }
 
-    ActivityLog log(settings.logFilename);
+    LogSinkPtr log = attachActivityLog(settings.logFilename);
     TerminalFrontEnd frontEnd(out, err, !options.quiet && ::isatty(STDERR_FILENO));
     TerminalFrontEnd::installInterruptHandler();
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
-    JobSummary summary = JobRunner(settings, frontEnd, frontEnd, &log).run(paths);
+    JobSummary summary = JobRunner(settings, frontEnd, frontEnd).run(paths);
+    detachActivityLog(log);
     settings.password.assign(settings.password.size(), L'\0');
     settings.passwordRetyped.assign(settings.passwordRetyped.size(), L'\0');
 

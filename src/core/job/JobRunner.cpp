@@ -7,6 +7,7 @@
 #include "job/Finder.h"
 #include "job/JobKeys.h"
 #include "log/ActivityLog.h"
+#include "log/JobLog.h"
 #include "platform/TextConversion.h"
 
 #include <chrono>
@@ -91,8 +92,7 @@ std::string composeSummaryLines(std::uint64_t processed, std::uint64_t bytes, st
     return text.str();
 }
 
-JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d, ActivityLog* l)
-    : settings(s), progress(p), dialogue(d), log(l) {}
+JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d) : settings(s), progress(p), dialogue(d) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     const auto started = std::chrono::steady_clock::now();
@@ -144,10 +144,9 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         try {
             finder->Scan(path);
         } catch (const std::exception&) {
-            if (log != nullptr) {
-                log->writeRecord("Unable to process any file. The maximum path allowed by the Operating System "
-                                 "has been exceeded!\n");
-            }
+            writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
+                           "has been exceeded!\n",
+                           LogSeverity::error);
             discoveryErrors = 1;
             break;
         }
@@ -288,11 +287,10 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     dialogue.showReport(summary.reportText, summary.userBreak);
 
     // Log
-    if (settings.turnOnFileLogging && log != nullptr) {
-        if (parallel && !files.empty()) {
-            Finder::SortNameIncreasing(files);
-        }
-        summary.logLost = !log->writeJob(files, settings, mode, summary.summaryLines);
+    if (settings.turnOnFileLogging) {
+        JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
+                              summary.summaryLines};
+        summary.logLost = !writeJobLog(files, request);
     }
     if (settings.automaticOpenLogOnError && summary.errors != 0) {
         dialogue.openLog(settings.logFilename, settings.textReaderPath);

@@ -11,8 +11,6 @@
 
 namespace quillmarsh {
 
-class ActivityLog;
-
 // How a job ended, for the front end (the report text is already shown through the dialogue).
 struct JobSummary {
     bool refused = false; // refused before anything was touched (passwords, search pattern)
@@ -31,10 +29,11 @@ struct JobSummary {
 
 // Runs one job over dropped paths: checks the passwords, derives the keys, finds the files, identifies,
 // sizes, maps, transforms, joins and places them, cleans up, reports and logs. Everything it needs of a
-// window goes through the progress sink and the dialogue.
+// window goes through the progress sink and the dialogue; the log goes to the activity-log sink that the
+// front end attached.
 class JobRunner {
 public:
-    JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue, ActivityLog* log);
+    JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue);
 
     JobSummary run(const std::vector<std::filesystem::path>& dropped);
 
@@ -42,7 +41,6 @@ private:
     const Parameters& settings;
     ProgressSink& progress;
     JobDialogue& dialogue;
-    ActivityLog* log;
 };
 
 // The three summary lines of a report, as the report box and the log show them.
