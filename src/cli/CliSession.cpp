@@ -24,7 +24,11 @@ constexpr ScreenSize kNoScreen{};
 // file is. An override that validation would have to replace is refused instead of silently changed.
 std::optional<std::string> prepareSettings(const CliOptions& options, Parameters& settings) {
     if (!options.settingsFile.empty()) {
-        if (auto error = loadSettingsFrom(options.settingsFile, settings, kNoScreen, true)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(options.settingsFile, ec)) {
+            return "cannot read the settings file '" + options.settingsFile + "'";
+        }
+        if (auto error = loadSettingsFrom(options.settingsFile, settings, kNoScreen)) {
             return *error;
         }
     } else if (auto error = loadSettings(settings, kNoScreen)) {
@@ -42,6 +46,7 @@ std::optional<std::string> prepareSettings(const CliOptions& options, Parameters
             return "setting '" + key + "' cannot be '" + value + "'";
         }
     }
+    settings = checked;
     if (options.mode) {
         settings.mainModality = *options.mode;
     }
