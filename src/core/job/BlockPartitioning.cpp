@@ -1,5 +1,8 @@
 #include "job/BlockPartitioning.h"
 
+#include "crypto/BlockFinder.h"
+#include "job/ErrorText.h"
+
 #include "job/Disposal.h"
 #include "job/ProgressSink.h"
 #include "job/TemporaryName.h"
@@ -17,19 +20,31 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::size_t kSplitRead = 20 * kMiB;
 constexpr std::size_t kJoinRead = 10 * kMiB;
 
+void disposeQuietly(SingleFile& record, const Parameters& settings) {
+    try {
+        dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
+                settings.wipingPassCounter);
+    } catch (const std::exception&) {
+        // dispose recorded its own messages
+    }
+}
+
 // Removes the files of pieces made so far; a piece that is already gone is no failure.
 void disposePieces(const std::vector<TemporaryPath>& pieces, SingleFile& owner, const Parameters& settings) {
     for (const auto& piece : pieces) {
         if (piece.origin == kOriginGiven) {
             continue;
         }
+        std::error_code ec;
+        if (!std::filesystem::exists(piece.path, ec)) {
+            continue;
+        }
         try {
             SingleFile record(piece.path, piece.origin);
             record.messageOwner = &owner;
-            dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                    settings.wipingPassCounter);
+            disposeQuietly(record, settings);
         } catch (const std::exception&) {
-            // Leftovers are reported by dispose itself; a piece that vanished needs nothing.
+            // the piece vanished between the two looks
         }
     }
 }
@@ -120,6 +135,78 @@ void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& bl
     }
     file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(pieces.size()) + L")");
     file.state = kStateDone;
+}
+
+void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& blockList,
+                      const CryptoPP::SecByteBlock& fileKey) {
+    if (file.header.blockCount() == 1) {
+        auto block = file.cloneRecord();
+        block->blockNumber = 1;
+        block->blockCount = 1;
+        block->parent = &file;
+        file.blocks.push_back(block.get());
+        blockList.push_back(std::move(block));
+        file.blockCount = 1;
+        file.addMessage(MessageKind::Info, L"Mapped (1)");
+        file.state = kStateDone;
+        return;
+    }
+
+    std::vector<std::unique_ptr<SingleFile>> made;
+    try {
+        const auto& display = file.displayPath();
+        postProgress(file.progressTarget, 0.0, display);
+        std::vector<BlockExtent> extents = findBlocks(file, settings.cipherId, settings.modeId, fileKey);
+        BufferedInputFile in(file.path);
+        std::vector<char> buffer(kSplitRead);
+        for (const BlockExtent& extent : extents) {
+            TemporaryPath piece = createTemporaryFor(file.path, settings);
+            auto block = std::make_unique<SingleFile>(piece.path, piece.origin);
+            made.push_back(std::move(block));
+            BufferedOutputFile out(piece.path, std::ios::trunc);
+            in.stream().seekg(static_cast<std::streamoff>(extent.offset));
+            std::uint64_t remaining = extent.length;
+            while (remaining > 0) {
+                auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(remaining, buffer.size()));
+                in.stream().read(buffer.data(), want);
+                auto got = in.stream().gcount();
+                if (got <= 0) {
+                    throw std::runtime_error("Unable to read " + narrow(pathText(file.path)));
+                }
+                out.stream().write(buffer.data(), got);
+                remaining -= static_cast<std::uint64_t>(got);
+            }
+            out.close();
+            progressStep(file.progressTarget, file.progressFactor, extent.length, display);
+            SingleFile& record = *made.back();
+            record.setPath(piece.path, piece.origin);
+            record.header = extent.header;
+            record.blockNumber = extent.number;
+            record.blockCount = file.header.blockCount();
+            record.parent = &file;
+        }
+        for (auto& block : made) {
+            file.blocks.push_back(block.get());
+            blockList.push_back(std::move(block));
+        }
+        file.blockCount = extents.size();
+        postProgress(file.progressTarget, 0.0, display);
+        file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(extents.size()) + L")");
+        file.state = kStateDone;
+    } catch (const std::exception& e) {
+        const bool userBreak = dynamic_cast<const UserBreak*>(&e) != nullptr;
+        for (auto& block : made) {
+            block->messageOwner = &file;
+            disposeQuietly(*block, settings);
+        }
+        file.state = kStateFailed;
+        if (userBreak) {
+            file.addMessage(MessageKind::Fatal, L"User Break");
+        } else {
+            file.addMessage(MessageKind::Error, L"Unable to map file", 515);
+            file.addMessage(MessageKind::Debug, currentErrorText(), 515);
+        }
+    }
 }
 
 void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
