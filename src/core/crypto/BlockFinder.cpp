@@ -8,7 +8,8 @@
 
 namespace quillmarsh {
 
-std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode, const CryptoPP::SecByteBlock& key) {
+std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode,
+                                    const CryptoPP::SecByteBlock& key) {
     const std::uint64_t fileSize = std::filesystem::file_size(file.path);
     std::vector<BlockExtent> blocks;
     std::uint64_t position = 0;

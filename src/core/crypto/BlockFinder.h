@@ -24,6 +24,7 @@ struct BlockExtent {
 // in this mode, and the next header follows right after it, up to the end of the file. Throws
 // std::runtime_error "NOT QUILLMARSH FILE" for an unrecognised header, "UNMANAGED VERSION" for an
 // unmanaged one, and "TRUNCATED QUILLMARSH FILE" when a block runs past the end of the file.
-std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode, const CryptoPP::SecByteBlock& key);
+std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode,
+                                    const CryptoPP::SecByteBlock& key);
 
 } // namespace quillmarsh

@@ -58,9 +58,12 @@ std::uint64_t pumpInSteps(CryptoPP::Source& source, std::uint64_t count, const S
     throw std::runtime_error("Unexpected end of file " + path.string());
 }
 
-std::wstring cipherName(CipherId cipher) { return widen(CipherCatalogue().ciphers.nameOf(cipher)); }
+std::wstring cipherName(CipherId cipher) {
+    return widen(CipherCatalogue().ciphers.nameOf(cipher));
+}
 
-void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code, const std::exception& error) {
+void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code,
+                   const std::exception& error) {
     destination.state = kStateFailed;
     destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
     destination.addMessage(MessageKind::Debug, widen(error.what()), code);
@@ -90,7 +93,8 @@ std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, Cip
 
         const std::uint64_t size = std::filesystem::file_size(destination.path);
         destination.addMessage(MessageKind::Info,
-                               L"Encrypted (" + cipherName(cipher) + L") to " + pathText(destination.path), 0);
+                               L"Encrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
+                               0);
         return size;
     } catch (const std::exception& error) {
         recordFailure(destination, L"Unable to encrypt ", 260, error);
@@ -125,7 +129,8 @@ std::uint64_t decryptBody(SingleFile& destination, const SingleFile& source, Cip
 
         const std::uint64_t size = std::filesystem::file_size(destination.path);
         destination.addMessage(MessageKind::Info,
-                               L"Decrypted (" + cipherName(cipher) + L") to " + pathText(destination.path), 0);
+                               L"Decrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
+                               0);
         return size;
     } catch (const std::exception& error) {
         recordFailure(destination, L"Unable to decrypt ", 261, error);
@@ -137,14 +142,16 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
                               const CryptoPP::SecByteBlock& liteKey, std::uint64_t bodyStart,
                               std::uint64_t payloadSize) {
     try {
-        auto context = makeContext(Direction::Decrypt, kCipherAes, mode, liteKey, {liteKey.data(), liteKey.size()});
+        auto context =
+            makeContext(Direction::Decrypt, kCipherAes, mode, liteKey, {liteKey.data(), liteKey.size()});
         BufferedInputFile in(source.path);
         BufferedOutputFile out(destination.path, std::ios::trunc);
         const std::uint64_t sourceSize = std::filesystem::file_size(source.path);
 
         // The meter has no sink yet: the decrypted header goes nowhere, but the cipher state runs on.
         auto* meter = new CryptoPP::MeterFilter();
-        auto* filter = new StreamTransformationFilter(context->mode(), meter, StreamTransformationFilter::NO_PADDING);
+        auto* filter =
+            new StreamTransformationFilter(context->mode(), meter, StreamTransformationFilter::NO_PADDING);
         CryptoPP::FileSource pump(in.stream(), false, filter);
 
         reportNothing(destination);
@@ -169,9 +176,9 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
             throwEndedEarly(source.path);
         }
         std::filesystem::resize_file(destination.path, payloadSize);
-        destination.addMessage(MessageKind::Info, L"Decrypted LITE (" + cipherName(kCipherAes) + L") to " +
-                                                      pathText(destination.path),
-                               0);
+        destination.addMessage(
+            MessageKind::Info,
+            L"Decrypted LITE (" + cipherName(kCipherAes) + L") to " + pathText(destination.path), 0);
         return payloadSize;
     } catch (const std::exception& error) {
         recordFailure(destination, L"Unable to decrypt ", 261, error);

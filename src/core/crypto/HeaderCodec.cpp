@@ -82,8 +82,9 @@ std::uint64_t bodyLength(ModeId mode, std::uint64_t payloadSize) {
     return payloadSize;
 }
 
-void transformHeaderBytes(Direction direction, CipherId cipher, ModeId mode, const CryptoPP::SecByteBlock& key,
-                          const std::uint8_t* in, std::uint8_t* out, std::size_t length) {
+void transformHeaderBytes(Direction direction, CipherId cipher, ModeId mode,
+                          const CryptoPP::SecByteBlock& key, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t length) {
     // Keys are 16 bytes or longer; a shorter one would leave the rest of the IV zero.
     CryptoPP::SecByteBlock iv(CipherContext::kIvSize);
     std::memset(iv.data(), 0, iv.size());
@@ -121,8 +122,8 @@ void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cip
     }
 }
 
-HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t position, CipherId cipher, ModeId mode,
-                          const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out) {
+HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t position, CipherId cipher,
+                          ModeId mode, const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out) {
     try {
         std::ifstream in(path, std::ios::in | std::ios::binary);
         if (!in) {
@@ -131,17 +132,20 @@ HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t posit
         in.seekg(static_cast<std::streamoff>(position));
         CryptoPP::SecByteBlock encrypted(H::kSize);
         in.read(reinterpret_cast<char*>(encrypted.data()), H::kSize);
-        const std::size_t available = in ? H::kSize : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+        const std::size_t available =
+            in ? H::kSize : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
 
         CryptoPP::SecByteBlock plain(H::kSize);
         if (available == H::kSize) {
-            transformHeaderBytes(Direction::Decrypt, cipher, mode, key, encrypted.data(), plain.data(), H::kSize);
+            transformHeaderBytes(Direction::Decrypt, cipher, mode, key, encrypted.data(), plain.data(),
+                                 H::kSize);
             return normaliseFullHeader(plain.data(), out);
         }
         // Too short for a current header; a small lighter-edition file needs only its own 1088 bytes.
         const std::size_t whole = available - available % kCipherBlock;
         if (whole >= LiteHeader::kSize) {
-            transformHeaderBytes(Direction::Decrypt, cipher, mode, key, encrypted.data(), plain.data(), whole);
+            transformHeaderBytes(Direction::Decrypt, cipher, mode, key, encrypted.data(), plain.data(),
+                                 whole);
             if (hasLiteSignature(plain.data(), whole)) {
                 translateLiteHeader(plain.data(), out);
                 return kVersionLite;

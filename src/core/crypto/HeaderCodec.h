@@ -19,8 +19,9 @@ std::uint64_t bodyLength(ModeId mode, std::uint64_t payloadSize);
 
 // Encrypts or decrypts header bytes as headers are: with the key and the key's first 16 bytes as IV,
 // no padding. length must be a whole number of 16-byte blocks. Throws for an unknown cipher or mode.
-void transformHeaderBytes(Direction direction, CipherId cipher, ModeId mode, const CryptoPP::SecByteBlock& key,
-                          const std::uint8_t* in, std::uint8_t* out, std::size_t length);
+void transformHeaderBytes(Direction direction, CipherId cipher, ModeId mode,
+                          const CryptoPP::SecByteBlock& key, const std::uint8_t* in, std::uint8_t* out,
+                          std::size_t length);
 
 // Stores the SHA3-512 of bytes 0..2431 at 2432.
 void sealHeader(EncryptedFileHeader& header);
@@ -38,8 +39,8 @@ void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cip
 // 32 current, 16 lighter edition (translated), 1 unmanaged, 0 not recognised. Never throws and adds no
 // message. A file with fewer than 2496 bytes at position may still hold a lighter-edition header: what
 // is there is decrypted (whole blocks, at least 1088 bytes) and searched for its signature.
-HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t position, CipherId cipher, ModeId mode,
-                          const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out);
+HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t position, CipherId cipher,
+                          ModeId mode, const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out);
 
 // probeHeader on file.path that reports to the file: version 0 adds "Unable to read header" (Error and
 // Debug, 256), version 1 "Unmanaged version of Quillmarsh file" (Error and Debug, 264), and both mark the

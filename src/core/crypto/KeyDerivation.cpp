@@ -35,8 +35,8 @@ CryptoPP::SecByteBlock deriveKeyWithIterations(std::wstring_view password, std::
 
     CryptoPP::SecByteBlock key(keyLength);
     CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA3_512> pbkdf2;
-    pbkdf2.DeriveKey(key.data(), key.size(), 0, secret.data(), secret.size(), salt.data(), salt.size(), iterations,
-                     0.0);
+    pbkdf2.DeriveKey(key.data(), key.size(), 0, secret.data(), secret.size(), salt.data(), salt.size(),
+                     iterations, 0.0);
     return key;
 }
 

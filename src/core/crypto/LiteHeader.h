@@ -12,11 +12,11 @@ namespace quillmarsh {
 struct LiteHeader {
     static constexpr std::size_t kSize = 1088;
 
-    static constexpr std::size_t kSignature = 0;       // 8 bytes
-    static constexpr std::size_t kPayloadSize = 12;    // u32
-    static constexpr std::size_t kCrc = 16;            // 4 bytes
-    static constexpr std::size_t kLastWriteTime = 20;  // u32
-    static constexpr std::size_t kName = 24;           // 8-bit characters, zero-terminated
+    static constexpr std::size_t kSignature = 0;      // 8 bytes
+    static constexpr std::size_t kPayloadSize = 12;   // u32
+    static constexpr std::size_t kCrc = 16;           // 4 bytes
+    static constexpr std::size_t kLastWriteTime = 20; // u32
+    static constexpr std::size_t kName = 24;          // 8-bit characters, zero-terminated
     static constexpr std::size_t kNameCapacity = 1034;
     static constexpr std::size_t kCompressionFlag = 1058; // u16: 1 gzip, 2 bzip2, else none
 
