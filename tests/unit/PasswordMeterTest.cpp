@@ -55,6 +55,14 @@ TEST(PasswordMeterTest, ScoresAndLabels) {
     }
 }
 
+TEST(PasswordMeterTest, EvaluatingAgainStartsAfresh) {
+    PasswordMeter meter;
+    meter.evaluate("aaaaaaa", std::locale::classic());
+    meter.evaluate("Zebra7!Q", std::locale::classic());
+    EXPECT_EQ(meter.score, 70);
+    EXPECT_EQ(meter.lower, 4u);
+}
+
 TEST(PasswordMeterTest, SevenEqualLowerCaseLettersScoreBelowZero) {
     const PasswordMeter meter = meterFor("aaaaaaa");
     EXPECT_LT(meter.score, 0);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace quillmarsh {
 
@@ -77,7 +78,9 @@ void PasswordMeter::evaluate(const std::string& password8bit, const std::locale&
     const auto isDigit = [&](char c) { return ctype.is(std::ctype_base::digit, c); };
     const auto isSymbol = [&](char c) { return !ctype.is(std::ctype_base::alpha, c) && !isDigit(c); };
 
-    password = password8bit;
+    std::string copy = password8bit; // the argument may be this meter's own password
+    *this = PasswordMeter{};
+    password = std::move(copy);
     const std::string& p = password;
     const std::size_t n = p.size();
     length = n;

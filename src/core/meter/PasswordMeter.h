@@ -29,7 +29,7 @@ class PasswordMeter {
     std::string label;
     std::int64_t score = 0;
 
-    // Fills every counter, the repeat deduction and the score. Call on a fresh meter.
+    // Starts afresh and fills every counter, the repeat deduction and the score.
     void evaluate(const std::string& password8bit);
     void evaluate(const std::string& password8bit, const std::locale& locale);
 
