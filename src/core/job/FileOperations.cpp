@@ -86,6 +86,8 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
     return units;
 }
 
+} // namespace
+
 void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak) {
     SingleFile& file = *item.file;
     if (item.result && item.result->isGeneratedName()) {
@@ -107,7 +109,6 @@ void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak) {
     }
 }
 
-// After the result is in place, a failure keeps it: it may be the only copy of the data.
 void failAfterPlacing(ReduceItem& item, bool userBreak) {
     SingleFile& file = *item.file;
     file.state = kStateFailed;
@@ -118,8 +119,6 @@ void failAfterPlacing(ReduceItem& item, bool userBreak) {
     file.addMessage(MessageKind::Error, L"Unable to reduce; the result is kept as " + pathText(item.destination), 516);
     file.addMessage(MessageKind::Debug, currentErrorText(), 516);
 }
-
-} // namespace
 
 std::uint8_t identify(SingleFile& file, int cipherId, int modeId, const CryptoPP::SecByteBlock& key) {
     return probeHeader(file.path, 0, cipherId, modeId, key, file.header);
@@ -174,7 +173,7 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
     try {
         encrypted = makeTemporary(block, settings);
         block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
-        std::string digestText;
+        std::wstring digestText;
         digestFile(block, settings.encryptionDigestId, digestText);
         const SingleFile* payload = &block;
         if (compress) {
@@ -245,7 +244,7 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
         decrypted = makeTemporary(block, settings);
         block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
         SingleFile* result = nullptr;
-        std::string digestText;
+        std::wstring digestText;
         if (!lite) {
             SingleFile* target = decrypted.get();
             if (compressionId != 0) {
@@ -309,7 +308,7 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
 
 void digestJobFile(SingleFile& file, const Parameters& settings) {
     try {
-        std::string text = "ok";
+        std::wstring text = L"ok";
         digestFile(file, settings.digestId, text);
         file.state = kStateDone;
     } catch (const UserBreak&) {
@@ -374,7 +373,7 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
             wipe(file, file.path, settings.wipingPassCounter);
         }
         postProgress(file.progressTarget, 0.0, file.displayPath());
-        moveFile(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
+        moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
                  settings.wipingPassCounter != 0);
         item.placed = true;
     } catch (const UserBreak&) {

@@ -45,4 +45,10 @@ void reducePrepare(ReduceItem& item, const Parameters& settings);
 void reducePlace(ReduceItem& item, const Parameters& settings);
 void reduceRelease(ReduceItem& item, const Parameters& settings);
 
+// Failure handling of REDUCE; call inside a catch block, since the error's text is recorded. Before the
+// result is in place it is removed with the blocks (the source is untouched); after, it is kept and named,
+// since it may be the only copy of the data.
+void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak);
+void failAfterPlacing(ReduceItem& item, bool userBreak);
+
 } // namespace quillmarsh

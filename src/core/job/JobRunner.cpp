@@ -242,9 +242,27 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
                 reducePrepare(item, settings);
             }
         });
-        flushFileSystems(items, false);
+        try {
+            flushFileSystems(items, false);
+        } catch (const std::exception&) {
+            for (auto& item : items) {
+                if (item.result) {
+                    failReduce(item, settings, false);
+                }
+            }
+        }
         forEachItem(items, parallel, [&](ReduceItem& item) { reducePlace(item, settings); });
-        flushFileSystems(items, true);
+        try {
+            flushFileSystems(items, true);
+        } catch (const std::exception&) {
+            // The results are in place but not known to be on disk: keep every source.
+            for (auto& item : items) {
+                if (item.placed) {
+                    item.placed = false;
+                    failAfterPlacing(item, false);
+                }
+            }
+        }
         forEachItem(items, parallel, [&](ReduceItem& item) { reduceRelease(item, settings); });
     }
 

@@ -1,0 +1,282 @@
+#include "CliRunner.h"
+
+#include "crypto/BlockFinder.h"
+#include "crypto/KeyDerivation.h"
+#include "job/SingleFile.h"
+
+#include <chrono>
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <thread>
+
+using namespace quillmarsh;
+using namespace quillmarsh::clitest;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// A small tree of plain files with distinct sizes and last-write times.
+void makeTree(const fs::path& folder) {
+    writeText(folder / "empty.txt", "");
+    writeText(folder / "one.bin", "x");
+    writeMixedFile(folder / "notes.txt", 5000, 1);
+    writeMixedFile(folder / "sub" / "deep" / "archive.zip", 70000, 2);
+    writeMixedFile(folder / "sub" / "photo.raw", 3 * kMiB + 17, 3);
+    int i = 0;
+    for (const auto& name : listFiles(folder)) {
+        auto time = fs::file_time_type::clock::now() - std::chrono::hours(24 * (10 + i++));
+        fs::last_write_time(folder / name, time);
+    }
+}
+
+fs::path copyTree(const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    for (const auto& name : listFiles(from)) {
+        fs::last_write_time(to / name, fs::last_write_time(from / name));
+    }
+    return to;
+}
+
+void expectSameTree(const fs::path& expected, const fs::path& actual) {
+    ASSERT_EQ(listFiles(expected), listFiles(actual));
+    for (const auto& name : listFiles(expected)) {
+        EXPECT_TRUE(sameContent(expected / name, actual / name)) << name;
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
+                      fs::last_write_time(expected / name).time_since_epoch()),
+                  std::chrono::duration_cast<std::chrono::seconds>(
+                      fs::last_write_time(actual / name).time_since_epoch()))
+            << name;
+    }
+}
+
+std::vector<std::string> encryptedNames(const std::vector<std::string>& plainNames) {
+    std::vector<std::string> names;
+    for (const auto& n : plainNames) {
+        names.push_back(n + ".aes");
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+struct ModeCase {
+    std::string name;
+    std::vector<std::string> settings;
+};
+
+class RoundTripTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(RoundTripTest, EncryptThenDecryptRestoresBytesNamesAndTimes) {
+    Sandbox box;
+    makeTree(box.data() / "work");
+    fs::path original = copyTree(box.data() / "work", box.root() / "original");
+    std::vector<std::string> extra = GetParam().settings;
+
+    std::vector<std::string> encrypt{"-q", "-m", "encrypt"};
+    encrypt.insert(encrypt.end(), extra.begin(), extra.end());
+    encrypt.push_back((box.data() / "work").string());
+    CliResult encrypted = box.run(encrypt);
+    ASSERT_EQ(encrypted.status, 0) << encrypted.err << encrypted.out;
+    EXPECT_THAT(encrypted.out, HasSubstr("OPERATION COMPLETED!\n\nProcessed 5 file(s)"));
+    EXPECT_EQ(listFiles(box.data() / "work"), encryptedNames(listFiles(original)));
+
+    std::vector<std::string> decrypt{"-q", "-m", "decrypt"};
+    decrypt.insert(decrypt.end(), extra.begin(), extra.end());
+    decrypt.push_back((box.data() / "work").string());
+    CliResult decrypted = box.run(decrypt);
+    ASSERT_EQ(decrypted.status, 0) << decrypted.err << decrypted.out;
+    expectSameTree(original, box.data() / "work");
+    EXPECT_TRUE(listFiles(box.temporaries()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RoundTripTest,
+    ::testing::Values(ModeCase{"defaults", {}},
+                      ModeCase{"ctrGzipSerpent",
+                               {"--set", "aes.operationMode=ctr", "--set", "aes.algorithmCompression=gzip", "--set",
+                                "aes.encryptionAlgorithm=serpent"}},
+                      ModeCase{"ecbNoCompression128",
+                               {"--set", "aes.operationMode=ecb", "--set", "aes.applyCompressionBeforeEnc=0", "--set",
+                                "aes.keyLengthEncryption=128"}},
+                      ModeCase{"sequentialWipingTempsBeside",
+                               {"--set", "aes.useMultithreading=0", "--set", "aes.turnOnWipingforTempFiles=1",
+                                "--set", "aes.tempPath="}},
+                      ModeCase{"mangledNames", {"--set", "aes.filenameMangling=1", "--set",
+                                                "aes.digestForEncryption=blake2b"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CliJobTest, MangledNamesAreRandomAndRestoredOnDecryption) {
+    Sandbox box;
+    writeText(box.data() / "secret-plan.txt", "plan");
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--set", "aes.filenameMangling=1", box.data().string()}).status, 0);
+    auto names = listFiles(box.data());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9a-f-]{36}\\.aes"))) << names[0];
+    ASSERT_EQ(box.run({"-q", "-m", "decrypt", box.data().string()}).status, 0);
+    EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"secret-plan.txt"});
+    EXPECT_EQ(readText(box.data() / "secret-plan.txt"), "plan");
+}
+
+TEST(CliJobTest, AutomaticModeDecryptsOwnFilesAndEncryptsEverythingElse) {
+    Sandbox box;
+    writeText(box.data() / "mine.txt", "mine");
+    writeText(box.data() / "theirs.txt", "theirs");
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", (box.data() / "mine.txt").string()}).status, 0);
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", (box.data() / "theirs.txt").string()}, "Other-2").status, 0);
+    writeText(box.data() / "plain.txt", "plain");
+
+    CliResult result = box.run({"-q", "-m", "auto", box.data().string()});
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"mine.txt", "plain.txt.aes", "theirs.txt.aes.aes"}));
+    EXPECT_EQ(readText(box.data() / "mine.txt"), "mine");
+}
+
+TEST(CliJobTest, AlreadyEncryptedAndNotEncryptedFilesFailAloneWithTheirMessages) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "a");
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", (box.data() / "a.txt").string()}).status, 0);
+    auto before = readText(box.data() / "a.txt.aes");
+
+    CliResult again = box.run({"-q", "-m", "encrypt", (box.data() / "a.txt.aes").string()});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_THAT(again.out, HasSubstr("With 1 error(s)"));
+    EXPECT_THAT(readText(box.logFile()), HasSubstr("a.txt.aes => File already encrypted (Code: 512) \n"));
+    EXPECT_EQ(readText(box.data() / "a.txt.aes"), before);
+
+    writeText(box.data() / "b.txt", "b");
+    writeText(box.data() / "c.txt", "c");
+    CliResult plain = box.run({"-q", "-m", "decrypt", box.data().string()});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_THAT(plain.out, HasSubstr("Processed 3 file(s)"));
+    EXPECT_THAT(plain.out, HasSubstr("With 2 error(s)"));
+    EXPECT_THAT(readText(box.logFile()), HasSubstr("b.txt => File not encrypted (Code: 513) \n"));
+    EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+TEST(CliJobTest, DamagedFileFailsAloneAndTheOthersComplete) {
+    Sandbox box;
+    for (int i = 0; i < 6; ++i) {
+        writeMixedFile(box.data() / ("f" + std::to_string(i) + ".bin"), 10000 + i, i);
+    }
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", box.data().string()}).status, 0);
+    // One byte of the body flipped: the header still reads, the body does not.
+    {
+        std::fstream damaged(box.data() / "f3.bin.aes", std::ios::in | std::ios::out | std::ios::binary);
+        damaged.seekp(3000);
+        damaged.put('\x5a');
+    }
+    CliResult result = box.run({"-q", "-m", "decrypt", box.data().string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, HasSubstr("Processed 6 file(s)"));
+    EXPECT_THAT(result.out, HasSubstr("With 1 error(s), 0 warning(s), 0 break(s)"));
+    auto names = listFiles(box.data());
+    EXPECT_EQ(names, (std::vector<std::string>{"f0.bin", "f1.bin", "f2.bin", "f3.bin.aes", "f4.bin", "f5.bin"}));
+    EXPECT_THAT(result.err, HasSubstr(box.logFile().string()));
+    EXPECT_TRUE(listFiles(box.temporaries()).empty());
+}
+
+TEST(CliJobTest, RefusalsTouchNothing) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "a");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string password;
+        std::string message;
+    };
+    std::vector<Case> cases{
+        {{"-m", "encrypt"}, "", "Passwords are empty or don't match each other."},
+        {{"-m", "encrypt", "--set", "aes.keyLengthEncryption=128"}, "12345678901234567",
+         "Secret key's overtaking KeyLen size."},
+        {{"-m", "encrypt", "--set", "aes.includeSearchPattern=\\(unbalanced"}, "Secret-1", "include"},
+        {{"-m", "encrypt", "--set", "aes.operationMode=CTR"}, "Secret-1", "aes.operationMode"},
+        {{"-m", "encrypt", "--set", "aes.noSuchKey=1"}, "Secret-1", "unknown setting"},
+        {{"-m", "sideways"}, "Secret-1", "unknown mode"},
+    };
+    for (auto& c : cases) {
+        c.arguments.push_back(box.data().string());
+        CliResult result = box.run(c.arguments, c.password);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_THAT(result.err, HasSubstr(c.message));
+        EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"a.txt"});
+    }
+}
+
+TEST(CliJobTest, DigestModeMatchesStandardTools) {
+    Sandbox box;
+    writeText(box.data() / "check.txt", "123456789");
+    writeText(box.data() / "empty.txt", "");
+    struct Case {
+        std::string digest;
+        std::string checkValue; // of "123456789"
+        std::string emptyValue;
+    };
+    std::vector<Case> cases{
+        {"crc32", "CBF43926", "00000000"},
+        {"sha1", "F7C3BC1D808E04732ADF679965CCC34CA7AE3441", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+        {"sha256", "15E2B0D3C33891EBB0F1EF609EC419420C20E320CE94C65FBC8C3312448EB225",
+         "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+        {"blake2b",
+         "F5AB8BAFA6F2F72B431188AC38AE2DE7BB618FB3D38B6CBF639DEFCDD5E10A86B22FCCFF571DA37E42B23B80B657EE4D93"
+         "6478F582280A87D5C8BC9B2A9E5BC0",
+         "786A02F742015903C6C6FD852552D272912F4740E15847618A86E217F71F5419D25E1031AFEE585313896444934EB04B90"
+         "3A685B1448B755D56F701AFE9BE2CE"},
+    };
+    for (const auto& c : cases) {
+        CliResult result = box.run({"-q", "-m", "digest", "--set", "aes.digestAlgorithm=" + c.digest, "--set",
+                                    "aes.logVerboseLevelParam=minimal", box.data().string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::string log = readText(box.logFile());
+        EXPECT_THAT(log, HasSubstr("check.txt => Digest (" + c.digest + ") " + c.checkValue + "\n")) << log;
+        EXPECT_THAT(log, HasSubstr("empty.txt => Digest (" + c.digest + ") " + c.emptyValue + "\n")) << log;
+        EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"check.txt", "empty.txt"}));
+    }
+}
+
+TEST(CliJobTest, LogLinesFollowTheVerbosity) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "a");
+    const std::string stamp = "\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}(\\.\\d{6})?";
+    struct Case {
+        std::string level;
+        bool infoLines;
+        bool resultLine;
+    };
+    for (const Case& c : std::vector<Case>{{"essential", false, false}, {"minimal", false, true},
+                                           {"standard", true, true}, {"full", true, true}}) {
+        std::string mode = c.level == "essential" || c.level == "standard" ? "encrypt" : "decrypt";
+        CliResult result = box.run({"-q", "-m", mode, "--set", "aes.logVerboseLevelParam=" + c.level,
+                                    box.data().string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        std::string log = readText(box.logFile());
+        std::smatch m;
+        EXPECT_EQ(std::regex_search(log, m, std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => Mapped \\(1\\)\n")),
+                  c.infoLines)
+            << c.level << "\n" << log;
+        EXPECT_EQ(std::regex_search(log, m, std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => (En|De)crypted to ")),
+                  c.resultLine)
+            << c.level << "\n" << log;
+        EXPECT_THAT(log, HasSubstr("\n----------EXECUTION SUMMARY----------\nProcessed 1 file(s)"));
+        EXPECT_THAT(log, HasSubstr("\n# Multithreading was turned on\n# Block partitioning feature was turned off\n"
+                                   "-------------------------------------\n\n"));
+    }
+}
+
+TEST(CliJobTest, LoggingOffWritesNoLog) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "a");
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--set", "aes.turnOnFileLogging=0", box.data().string()}).status, 0);
+    EXPECT_FALSE(fs::exists(box.logFile()));
+}
+
+TEST(CliJobTest, EmptyFolderReportsNothing) {
+    Sandbox box;
+    CliResult result = box.run({"-q", "-m", "encrypt", box.data().string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.out, HasSubstr("Processed 0 file(s), 0 bytes\nWith 0 error(s), 0 warning(s), 0 break(s)"));
+}
