@@ -1,5 +1,6 @@
-#include "StageTestHelpers.h"
 #include "crypto/CompressionStage.h"
+
+#include "StageTestHelpers.h"
 #include "job/SingleFile.h"
 #include "job/UserBreak.h"
 #include "platform/TextConversion.h"
@@ -76,8 +77,8 @@ TEST(CompressionStage, GzipOutputIsAStandardStreamWithoutNameOrTime) {
     ASSERT_GE(packed.size(), 18u);
     EXPECT_EQ(static_cast<unsigned char>(packed[0]), 0x1f);
     EXPECT_EQ(static_cast<unsigned char>(packed[1]), 0x8b);
-    EXPECT_EQ(packed[2], 8);           // deflate
-    EXPECT_EQ(packed[3], 0);           // no name, no comment
+    EXPECT_EQ(packed[2], 8);                              // deflate
+    EXPECT_EQ(packed[3], 0);                              // no name, no comment
     EXPECT_EQ(packed.substr(4, 4), std::string(4, '\0')); // modification time 0
 
     std::string inflated(original.size() + 1, '\0');
@@ -97,7 +98,9 @@ TEST(CompressionStage, OtherFormatsCarryTheirStandardSignatures) {
     std::string original = sampleBytes(5000);
     EXPECT_EQ(compressToBytes(kCompressionBzip2, 9, original).substr(0, 4), "BZh9"); // 900 000-byte blocks
     EXPECT_EQ(compressToBytes(kCompressionBzip2, 1, original).substr(0, 4), "BZh1");
-    EXPECT_EQ(compressToBytes(kCompressionLzma, 1, original).substr(0, 6), std::string("\xfd" "7zXZ\0", 6));
+    EXPECT_EQ(compressToBytes(kCompressionLzma, 1, original).substr(0, 6), std::string("\xfd"
+                                                                                       "7zXZ\0",
+                                                                                       6));
     EXPECT_EQ(compressToBytes(kCompressionZstd, 3, original).substr(0, 4), "\x28\xb5\x2f\xfd");
 }
 
@@ -224,7 +227,8 @@ TEST(CompressionStage, FullDestinationFailsCompression) {
 TEST(CompressionStage, MissingSourceFails) {
     TempFolder folder;
     auto packed = makeFile(folder / "packed");
-    EXPECT_THROW(decompressFile(*packed, folder / "absent", kCompressionGzip), std::filesystem::filesystem_error);
+    EXPECT_THROW(decompressFile(*packed, folder / "absent", kCompressionGzip),
+                 std::filesystem::filesystem_error);
     EXPECT_EQ(packed->state, kStateFailed);
     EXPECT_EQ(packed->messages.size(), 2u);
 }
@@ -252,12 +256,13 @@ TEST_P(SkipCompression, MatchesTheWholeFinalName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SkipCompression,
-    ::testing::Values(SkipCase{"backup.ZIP", nullptr, false, true}, SkipCase{"backup.ZIP", nullptr, true, false},
+    ::testing::Values(SkipCase{"backup.ZIP", nullptr, false, true},
+                      SkipCase{"backup.ZIP", nullptr, true, false},
                       SkipCase{"backup.zip", nullptr, true, true}, SkipCase{"zip", nullptr, false, false},
                       SkipCase{"myzip", nullptr, false, true}, SkipCase{"notes.txt", nullptr, false, false},
                       SkipCase{"archive.tar.bz2", nullptr, false, true},
                       SkipCase{"zipped.txt", nullptr, false, false}, // a search would find "zip"
-                      SkipCase{"notes.txt", L".+(zip", false, true},  // cannot be built
+                      SkipCase{"notes.txt", L".+(zip", false, true}, // cannot be built
                       SkipCase{"notes.txt", L"[[:alpha:]]+\\.txt", false, true}));
 
 TEST(CompressionStage, DefaultPatternIsTheFactoryOne) {

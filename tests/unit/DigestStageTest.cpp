@@ -1,5 +1,6 @@
-#include "StageTestHelpers.h"
 #include "crypto/DigestStage.h"
+
+#include "StageTestHelpers.h"
 #include "crypto/EncryptedFileHeader.h"
 #include "job/SingleFile.h"
 #include "job/UserBreak.h"
@@ -54,18 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KnownAnswer{1, "3f9705c3"}, KnownAnswer{2, "3501f08fb12fca145492cfd934473da5307e487e"},
         KnownAnswer{3, "d6e2f896ab0f16645fc316fe4f65f98df3cdaf77c0e4201312c8bef031958e14"},
-        KnownAnswer{4, "b98c50c29aa1872df906671b4bc3c004b8831d857c61ea555cdc2e6507ef16ed091a35cd3bdd5016eab5945d2a"
-                       "9977ecf152e91dc7738a77c537dc55ce1bc9cd"},
+        KnownAnswer{
+            4, "b98c50c29aa1872df906671b4bc3c004b8831d857c61ea555cdc2e6507ef16ed091a35cd3bdd5016eab5945d2a"
+               "9977ecf152e91dc7738a77c537dc55ce1bc9cd"},
         KnownAnswer{5, "2b794f291bb4478fb93aec1086e2aa1539f3fbe4117cceb85f9ae30781f3cfa0"},
-        KnownAnswer{6, "40f97f81f95cdddf427d8fc066873998eec6c0364020e156b50ee35731ecb3250a884b5f6e8655af5096b6abda"
-                       "4d126ae2fe333aff5011e6599a4a19ef161743"},
+        KnownAnswer{
+            6, "40f97f81f95cdddf427d8fc066873998eec6c0364020e156b50ee35731ecb3250a884b5f6e8655af5096b6abda"
+               "4d126ae2fe333aff5011e6599a4a19ef161743"},
         KnownAnswer{7, "9dc0a90c199bed8f0610f31c928a27f24b6c47a706fa0f60091ead3a30243f63"},
-        KnownAnswer{8, "aefb13f3827079ac1319bb50d832e1ee781e520544d4afe6649f47493f09efcb89cc5ad06771312aaeff373e0f"
-                       "3e65e5bae3014a8da54255604a3a41ca07f840"},
-        KnownAnswer{9, "4faa84dee17a8770777b128106c7e56fc6968aef5285ce22ed8ddbd77a8b8d439da4333d0d6250e0d2ff5bf0f8"
-                       "f481f8069826150438c9499ad6d7b24049a36c"},
-        KnownAnswer{14, "e39a349c15824540088ec430da810f52bb40a5a1c4591810daea681321de33aae38456f81df46b7410a8eb4fb4"
-                        "d6b3fba1f4d5cba0acdf8cdb8493f12a8609ad"},
+        KnownAnswer{
+            8, "aefb13f3827079ac1319bb50d832e1ee781e520544d4afe6649f47493f09efcb89cc5ad06771312aaeff373e0f"
+               "3e65e5bae3014a8da54255604a3a41ca07f840"},
+        KnownAnswer{
+            9, "4faa84dee17a8770777b128106c7e56fc6968aef5285ce22ed8ddbd77a8b8d439da4333d0d6250e0d2ff5bf0f8"
+               "f481f8069826150438c9499ad6d7b24049a36c"},
+        KnownAnswer{
+            14, "e39a349c15824540088ec430da810f52bb40a5a1c4591810daea681321de33aae38456f81df46b7410a8eb4fb4"
+                "d6b3fba1f4d5cba0acdf8cdb8493f12a8609ad"},
         KnownAnswer{15, "8607047c8f8521fca5ccd672f12e5bb7060129e99fe1b11efe2630cf8b82f8c0"}));
 
 TEST(DigestStage, EveryDigestHasTheCatalogueSize) {

@@ -1,5 +1,6 @@
-#include "StageTestHelpers.h"
 #include "job/Disposal.h"
+
+#include "StageTestHelpers.h"
 #include "job/SingleFile.h"
 #include "job/UserBreak.h"
 #include "platform/FileStatus.h"
@@ -198,7 +199,8 @@ TEST(MoveResult, FailureKeepsTheResultAndIsRecorded) {
 
 // Another file system than the temporary folder's, when the machine has one we may write to.
 std::filesystem::path otherFileSystem() {
-    struct stat temp {}, shm {};
+    struct stat temp {
+    }, shm{};
     if (::stat(std::filesystem::temp_directory_path().c_str(), &temp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
         temp.st_dev == shm.st_dev || ::access("/dev/shm", W_OK) != 0) {
         return {};

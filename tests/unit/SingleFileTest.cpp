@@ -1,5 +1,6 @@
-#include "StageTestHelpers.h"
 #include "job/SingleFile.h"
+
+#include "StageTestHelpers.h"
 #include "job/TemporaryName.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ TEST(SingleFile, CreationReadsSizeAndTimes) {
 TEST(SingleFile, CreationOnAMissingFileThrowsAndAddsNothing) {
     TempFolder folder;
     FileList list;
-    EXPECT_THROW(list.push_back(std::make_unique<SingleFile>(folder / "missing")), std::filesystem::filesystem_error);
+    EXPECT_THROW(list.push_back(std::make_unique<SingleFile>(folder / "missing")),
+                 std::filesystem::filesystem_error);
     EXPECT_TRUE(list.empty());
 }
 

@@ -6,11 +6,11 @@
 #include <boost/iostreams/filter/lzma.hpp>
 #include <boost/iostreams/filter/zstd.hpp>
 #include <boost/iostreams/write.hpp>
+#include <bzlib.h>
+#include <lzma.h>
 #include <memory>
 #include <string>
 #include <vector>
-#include <bzlib.h>
-#include <lzma.h>
 #include <zlib.h>
 #include <zstd.h>
 
@@ -24,24 +24,52 @@ constexpr std::streamsize kFilterBuffer = 4 * 1024 * 1024;
 // The chain hands each filter its input in pieces of this size.
 constexpr std::streamsize kLinkBuffer = 64 * 1024;
 
+std::string gzipReason(int code) {
+    switch (code) {
+    case io::gzip::bad_crc:
+        return "CRC mismatch";
+    case io::gzip::bad_length:
+        return "length mismatch";
+    case io::gzip::bad_header:
+        return "malformed header";
+    case io::gzip::bad_footer:
+        return "malformed or missing footer";
+    case io::gzip::bad_method:
+        return "unsupported method";
+    default:
+        return "code " + std::to_string(code);
+    }
+}
+
 std::string bzip2Reason(int code) {
     switch (code) {
-    case BZ_DATA_ERROR: return "data integrity error";
-    case BZ_DATA_ERROR_MAGIC: return "not bzip2 data";
-    case BZ_MEM_ERROR: return "out of memory";
-    case BZ_UNEXPECTED_EOF: return "unexpected end of data";
-    default: return "code " + std::to_string(code);
+    case BZ_DATA_ERROR:
+        return "data integrity error";
+    case BZ_DATA_ERROR_MAGIC:
+        return "not bzip2 data";
+    case BZ_MEM_ERROR:
+        return "out of memory";
+    case BZ_UNEXPECTED_EOF:
+        return "unexpected end of data";
+    default:
+        return "code " + std::to_string(code);
     }
 }
 
 std::string lzmaReason(int code) {
     switch (code) {
-    case LZMA_DATA_ERROR: return "data is corrupt";
-    case LZMA_FORMAT_ERROR: return "not xz data";
-    case LZMA_BUF_ERROR: return "unexpected end of data";
-    case LZMA_MEM_ERROR: return "out of memory";
-    case LZMA_OPTIONS_ERROR: return "unsupported options";
-    default: return "code " + std::to_string(code);
+    case LZMA_DATA_ERROR:
+        return "data is corrupt";
+    case LZMA_FORMAT_ERROR:
+        return "not xz data";
+    case LZMA_BUF_ERROR:
+        return "unexpected end of data";
+    case LZMA_MEM_ERROR:
+        return "out of memory";
+    case LZMA_OPTIONS_ERROR:
+        return "unsupported options";
+    default:
+        return "code " + std::to_string(code);
     }
 }
 
@@ -50,14 +78,12 @@ std::exception_ptr describedFilterError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const io::gzip_error& e) {
-        static const char* const reasons[] = {"", "", "CRC mismatch", "length mismatch", "malformed header",
-                                              "malformed or missing footer", "unsupported method"};
-        std::string reason = e.error() == io::gzip::zlib_error ? zError(e.zlib_error_code())
-                             : (e.error() > 1 && e.error() < 7) ? reasons[e.error()]
-                                                                : "code " + std::to_string(e.error());
+        std::string reason =
+            e.error() == io::gzip::zlib_error ? zError(e.zlib_error_code()) : gzipReason(e.error());
         return std::make_exception_ptr(std::ios_base::failure("gzip error: " + reason));
     } catch (const io::zlib_error& e) {
-        return std::make_exception_ptr(std::ios_base::failure(std::string("zlib error: ") + zError(e.error())));
+        return std::make_exception_ptr(
+            std::ios_base::failure(std::string("zlib error: ") + zError(e.error())));
     } catch (const io::bzip2_error& e) {
         return std::make_exception_ptr(std::ios_base::failure("bzip2 error: " + bzip2Reason(e.error())));
     } catch (const io::lzma_error& e) {
@@ -190,11 +216,13 @@ void pushCompressor(OutputChain& chain, CompressionId id, int level, ChainErrors
         pushFilter(chain, io::bzip2_compressor(io::bzip2_params(level, 30), kFilterBuffer), errors);
         break;
     case kCompressionLzma:
-        pushFilter(chain, io::lzma_compressor(io::lzma_params(static_cast<std::uint32_t>(level), 1), kFilterBuffer),
+        pushFilter(chain,
+                   io::lzma_compressor(io::lzma_params(static_cast<std::uint32_t>(level), 1), kFilterBuffer),
                    errors);
         break;
     case kCompressionZstd:
-        pushFilter(chain, io::zstd_compressor(io::zstd_params(static_cast<std::uint32_t>(level)), kFilterBuffer),
+        pushFilter(chain,
+                   io::zstd_compressor(io::zstd_params(static_cast<std::uint32_t>(level)), kFilterBuffer),
                    errors);
         break;
     default:

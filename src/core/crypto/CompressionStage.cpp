@@ -73,7 +73,8 @@ void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t co
 CompressionCore::CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor)
     : displayPath_(std::move(displayPath)), target_(target), factor_(factor) {}
 
-std::uint64_t CompressionCore::run(const std::filesystem::path& source, const std::filesystem::path& destination) {
+std::uint64_t CompressionCore::run(const std::filesystem::path& source,
+                                   const std::filesystem::path& destination) {
     auto inputBuffer = std::make_unique<char[]>(kStreamBuffer);
     std::ifstream input;
     input.rdbuf()->pubsetbuf(inputBuffer.get(), kStreamBuffer);
@@ -187,11 +188,12 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
 
 std::uint64_t decompressFile(SingleFile& destination, const std::filesystem::path& source, CompressionId id) {
     try {
-        Decompression stage(id, destination.displayPath(), destination.progressTarget, destination.progressFactor);
+        Decompression stage(id, destination.displayPath(), destination.progressTarget,
+                            destination.progressFactor);
         std::uint64_t size = stage.run(source, destination.path);
         destination.size = size;
-        destination.addMessage(MessageKind::Info,
-                               L"Decompressed (" + compressionName(id) + L") to " + pathText(destination.path));
+        destination.addMessage(MessageKind::Info, L"Decompressed (" + compressionName(id) + L") to " +
+                                                      pathText(destination.path));
         return size;
     } catch (...) {
         recordFailure(destination, L"Unable to decompress ", 259);

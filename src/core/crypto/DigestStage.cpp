@@ -40,7 +40,9 @@ void pumpInSteps(CryptoPP::Source& source, CryptoPP::lword total, ProgressSink* 
     postProgress(target, 0.0, displayPath);
 }
 
-std::wstring digestName(DigestId id) { return widen(DigestCatalogue().digests.nameOf(id)); }
+std::wstring digestName(DigestId id) {
+    return widen(DigestCatalogue().digests.nameOf(id));
+}
 
 } // namespace
 
@@ -67,8 +69,9 @@ std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path&
     std::uintmax_t size = std::filesystem::file_size(path);
 
     hash_->Restart();
-    CryptoPP::FileSource source(input, false,
-                                new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
+    CryptoPP::FileSource source(
+        input, false,
+        new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
     pumpInSteps(source, size, target_, factor_, displayPath);
     return digest;
 }
@@ -77,8 +80,9 @@ std::vector<std::uint8_t> DigestStage::digestOfMemory(const std::uint8_t* data, 
                                                       const std::filesystem::path& displayPath) {
     std::vector<std::uint8_t> digest(digestSize_);
     hash_->Restart();
-    CryptoPP::StringSource source(data, length, false,
-                                  new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
+    CryptoPP::StringSource source(
+        data, length, false,
+        new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
     pumpInSteps(source, length, target_, factor_, displayPath);
     return digest;
 }
@@ -107,7 +111,8 @@ bool sameDigest(const SingleFile& file, const EncryptedFileHeader& header) {
     if (length > EncryptedFileHeader::kDigestCapacity || length != file.digest.size()) {
         return false;
     }
-    return std::equal(file.digest.begin(), file.digest.end(), header.bytes.begin() + EncryptedFileHeader::kDigest);
+    return std::equal(file.digest.begin(), file.digest.end(),
+                      header.bytes.begin() + EncryptedFileHeader::kDigest);
 }
 
 } // namespace quillmarsh

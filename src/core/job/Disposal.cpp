@@ -34,7 +34,8 @@ constexpr std::size_t kCopyBuffer = 2 * 1024 * 1024;
 // An open file descriptor, closed at the end of its scope; close() reports a failed close.
 class FileDescriptor {
 public:
-    FileDescriptor(const fs::path& path, int flags) : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC)) {
+    FileDescriptor(const fs::path& path, int flags)
+        : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC)) {
         if (fd_ < 0) {
             throwErrno("open", path);
         }
@@ -196,8 +197,8 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
     }
 }
 
-void moveResult(SingleFile& result, const SingleFile& source, const fs::path& destination, bool keepSourceTime,
-                bool wipeOnFallback) {
+void moveResult(SingleFile& result, const SingleFile& source, const fs::path& destination,
+                bool keepSourceTime, bool wipeOnFallback) {
     try {
         std::error_code error;
         fs::rename(result.path, destination, error);

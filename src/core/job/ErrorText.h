@@ -10,6 +10,8 @@ namespace quillmarsh {
 std::wstring errorText(const std::exception_ptr& error);
 
 // The text of the exception being handled; call it inside a catch block.
-inline std::wstring currentErrorText() { return errorText(std::current_exception()); }
+inline std::wstring currentErrorText() {
+    return errorText(std::current_exception());
+}
 
 } // namespace quillmarsh
