@@ -121,9 +121,10 @@ std::uint64_t CompressionCore::run(const std::filesystem::path& source,
         // have been recorded.
         chain_.pop();
     } catch (...) {
-        // Dropping the chain closes it once more; the sink refuses everything after the first error, so
-        // nothing more reaches the file. Report the first error raised inside the chain rather than the
-        // bad state or the follow-up errors it left behind.
+        // Dropping the chain closes it once more; the sink refuses everything once an error is recorded,
+        // so nothing more reaches the file. Report the first error raised inside the chain rather than
+        // the bad state or the follow-up errors it left behind; else the error that got us here.
+        errors_.record(std::current_exception());
         try {
             chain_.reset();
         } catch (...) {
