@@ -98,9 +98,13 @@ TEST(CompressionStage, OtherFormatsCarryTheirStandardSignatures) {
     std::string original = sampleBytes(5000);
     EXPECT_EQ(compressToBytes(kCompressionBzip2, 9, original).substr(0, 4), "BZh9"); // 900 000-byte blocks
     EXPECT_EQ(compressToBytes(kCompressionBzip2, 1, original).substr(0, 4), "BZh1");
-    EXPECT_EQ(compressToBytes(kCompressionLzma, 1, original).substr(0, 6), std::string("\xfd"
-                                                                                       "7zXZ\0",
-                                                                                       6));
+    const std::string xzMagic("\xfd\x37\x7a\x58\x5a\x00", 6);
+    std::string xz = compressToBytes(kCompressionLzma, 1, original);
+    EXPECT_EQ(xz.substr(0, 6), xzMagic);
+    // The first block header names the LZMA2 filter (0x21, one property byte): the dictionary of preset 1.
+    std::size_t filter = xz.find(std::string("\x21\x01", 2), 12);
+    ASSERT_LT(filter, 32u);
+    EXPECT_EQ(xz[filter + 2], 0x10); // 1 MiB
     EXPECT_EQ(compressToBytes(kCompressionZstd, 3, original).substr(0, 4), "\x28\xb5\x2f\xfd");
 }
 
