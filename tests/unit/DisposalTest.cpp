@@ -238,6 +238,35 @@ TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
     EXPECT_EQ(entries, 1); // no temporary copy left beside the destination
 }
 
+TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
+    std::filesystem::path other = otherFileSystem();
+    if (other.empty()) {
+        GTEST_SKIP() << "no second writable file system";
+    }
+    TempFolder folder;
+    std::filesystem::path otherFolder = other / ("qm-test-" + randomUuidText());
+    std::filesystem::create_directory(otherFolder);
+    std::filesystem::path destination = otherFolder / "destination";
+    writeBytes(destination, "kept");
+    auto source = makeFile(folder / "source", "s");
+    auto result = makeFile(folder / "result", "r");
+    std::filesystem::create_directory(folder / "unreadable");
+    result->path = folder / "unreadable"; // renaming it elsewhere needs a copy, and reading it fails
+
+    EXPECT_THROW(moveResult(*result, *source, destination, false, true), std::filesystem::filesystem_error);
+
+    EXPECT_EQ(readBytes(destination), "kept");
+    auto entries = std::distance(std::filesystem::directory_iterator(otherFolder),
+                                 std::filesystem::directory_iterator());
+    std::filesystem::remove_all(otherFolder);
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(std::filesystem::exists(folder / "unreadable"));
+    EXPECT_EQ(result->state, kStateFailed);
+    ASSERT_EQ(result->messages.size(), 2u);
+    EXPECT_EQ(result->messages[0].code, 262);
+    EXPECT_NE(result->messages[1].text.find(L"read"), std::wstring::npos) << result->messages[1].text;
+}
+
 TEST(FlushFileSystem, AcceptsFilesAndFoldersAndRejectsMissingPaths) {
     TempFolder folder;
     writeBytes(folder / "f", "x");
