@@ -10,14 +10,14 @@
 #include <zlib.h>
 
 using namespace quillmarsh;
-using namespace quillmarsh::testing;
+using namespace quillmarsh::test;
 
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
 std::unique_ptr<SingleFile> makeFile(const std::filesystem::path& path, const std::string& bytes = {}) {
-    writeBytes(path, bytes);
+    writeTextFile(path, bytes);
     return std::make_unique<SingleFile>(path);
 }
 
@@ -30,7 +30,7 @@ struct RoundTripCase {
 class CompressionRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(CompressionRoundTrip, RestoresTheBytes) {
-    TempFolder folder;
+    TestFolder folder;
     const RoundTripCase& c = GetParam();
     std::string original = sampleBytes(c.size, static_cast<std::uint32_t>(c.id * 100 + c.level));
     auto source = makeFile(folder / "source", original);
@@ -42,7 +42,7 @@ TEST_P(CompressionRoundTrip, RestoresTheBytes) {
     EXPECT_EQ(packed->compressionId, c.id);
     std::uint64_t restoredSize = decompressFile(*restored, *packed, c.id);
     EXPECT_EQ(restoredSize, original.size());
-    EXPECT_EQ(readBytes(restored->path), original);
+    EXPECT_EQ(readTextFile(restored->path), original);
     if (c.id != 0 && c.size > 64 * 1024) {
         EXPECT_LT(packedSize, original.size());
     }
@@ -64,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 std::string compressToBytes(CompressionId id, int level, const std::string& original) {
-    TempFolder folder;
+    TestFolder folder;
     auto source = makeFile(folder / "source", original);
     auto packed = makeFile(folder / "packed");
     compressFile(*packed, *source, id, level);
-    return readBytes(packed->path);
+    return readTextFile(packed->path);
 }
 
 TEST(CompressionStage, GzipOutputIsAStandardStreamWithoutNameOrTime) {
@@ -109,7 +109,7 @@ TEST(CompressionStage, OtherFormatsCarryTheirStandardSignatures) {
 }
 
 TEST(CompressionStage, ReportsProgressAndMessagesForTheDroppedFile) {
-    TempFolder folder;
+    TestFolder folder;
     auto dropped = makeFile(folder / "dropped.txt", "x");
     auto block = makeFile(folder / "block");
     block->parent = dropped.get();
@@ -142,7 +142,7 @@ TEST(CompressionStage, ReportsProgressAndMessagesForTheDroppedFile) {
 }
 
 TEST(CompressionStage, StopRequestEndsTheStageAsAFailure) {
-    TempFolder folder;
+    TestFolder folder;
     auto source = makeFile(folder / "source", sampleBytes(9 * kMiB));
     auto packed = makeFile(folder / "packed");
     RecordingSink sink;
@@ -162,7 +162,7 @@ class DamagedPayload : public ::testing::TestWithParam<std::tuple<CompressionId,
 
 TEST_P(DamagedPayload, FailsDecompression) {
     auto [id, damage] = GetParam();
-    TempFolder folder;
+    TestFolder folder;
     std::string original = sampleBytes(300000, 7);
     std::string packed = compressToBytes(id, 5, original);
     switch (damage) {
@@ -214,7 +214,7 @@ TEST(CompressionStage, FullDestinationFailsCompression) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    TempFolder folder;
+    TestFolder folder;
     auto source = makeFile(folder / "source", sampleBytes(100000));
     for (CompressionId id : {0, kCompressionGzip, kCompressionZstd}) {
         auto packed = makeFile(folder / "packed");
@@ -229,7 +229,7 @@ TEST(CompressionStage, FullDestinationFailsCompression) {
 }
 
 TEST(CompressionStage, MissingSourceFails) {
-    TempFolder folder;
+    TestFolder folder;
     auto packed = makeFile(folder / "packed");
     EXPECT_THROW(decompressFile(*packed, folder / "absent", kCompressionGzip),
                  std::filesystem::filesystem_error);
@@ -248,7 +248,7 @@ class SkipCompression : public ::testing::TestWithParam<SkipCase> {};
 
 TEST_P(SkipCompression, MatchesTheWholeFinalName) {
     const SkipCase& c = GetParam();
-    TempFolder folder;
+    TestFolder folder;
     auto dropped = makeFile(folder / c.name);
     Parameters settings;
     if (c.pattern != nullptr) {

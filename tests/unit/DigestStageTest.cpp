@@ -11,14 +11,14 @@
 #include <gtest/gtest.h>
 
 using namespace quillmarsh;
-using namespace quillmarsh::testing;
+using namespace quillmarsh::test;
 
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
 std::unique_ptr<SingleFile> makeFile(const std::filesystem::path& path, const std::string& bytes) {
-    writeBytes(path, bytes);
+    writeTextFile(path, bytes);
     return std::make_unique<SingleFile>(path);
 }
 
@@ -88,7 +88,7 @@ TEST(DigestStage, EveryDigestHasTheCatalogueSize) {
 }
 
 TEST(DigestStage, Crc32IsShownMostSignificantByteFirst) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "check.txt", "123456789");
     std::wstring text = L"x";
     digestFile(*file, kDigestCrc32, text);
@@ -107,7 +107,7 @@ TEST(DigestStage, Crc32IsShownMostSignificantByteFirst) {
 }
 
 TEST(DigestStage, Sha1OfAnEmptyFile) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "empty", "");
     std::wstring text = L"x";
     digestFile(*file, kDigestSha1, text);
@@ -117,7 +117,7 @@ TEST(DigestStage, Sha1OfAnEmptyFile) {
 }
 
 TEST(DigestStage, DigestTakenWhileEncryptingNamesThePath) {
-    TempFolder folder;
+    TestFolder folder;
     auto dropped = makeFile(folder / "dropped.txt", "x");
     auto block = makeFile(folder / "block", "abc");
     block->parent = dropped.get();
@@ -132,7 +132,7 @@ TEST(DigestStage, DigestTakenWhileEncryptingNamesThePath) {
 }
 
 TEST(DigestStage, ReportsEachStepForTheDroppedFile) {
-    TempFolder folder;
+    TestFolder folder;
     auto dropped = makeFile(folder / "dropped.txt", "x");
     std::string bytes = sampleBytes(9 * kMiB);
     auto block = makeFile(folder / "block", bytes);
@@ -157,7 +157,7 @@ TEST(DigestStage, ReportsEachStepForTheDroppedFile) {
 }
 
 TEST(DigestStage, StopRequestEndsTheDigestAfterTheCurrentStep) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "large", sampleBytes(9 * kMiB));
     RecordingSink sink;
     sink.stopAfterReports = 2; // the start and the first 4 MiB step
@@ -170,7 +170,7 @@ TEST(DigestStage, StopRequestEndsTheDigestAfterTheCurrentStep) {
 }
 
 TEST(DigestStage, UnreadableFileThrows) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "vanishing", "abc");
     std::filesystem::remove(file->path);
     std::wstring text;
@@ -179,7 +179,7 @@ TEST(DigestStage, UnreadableFileThrows) {
 }
 
 TEST(DigestStage, SameDigestComparesLengthAndBytes) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "f", "content");
     std::wstring text;
     digestFile(*file, 5, text);

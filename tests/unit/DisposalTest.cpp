@@ -2,6 +2,7 @@
 
 #include "StageTestHelpers.h"
 #include "job/SingleFile.h"
+#include "job/TemporaryName.h"
 #include "job/UserBreak.h"
 #include "platform/FileStatus.h"
 #include "platform/TextConversion.h"
@@ -10,14 +11,14 @@
 #include <sys/stat.h>
 
 using namespace quillmarsh;
-using namespace quillmarsh::testing;
+using namespace quillmarsh::test;
 
 namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
 std::unique_ptr<SingleFile> makeFile(const std::filesystem::path& path, const std::string& bytes) {
-    writeBytes(path, bytes);
+    writeTextFile(path, bytes);
     return std::make_unique<SingleFile>(path);
 }
 
@@ -42,12 +43,12 @@ unsigned currentUmask() {
 }
 
 TEST(Wipe, WritesEachPassInTwoMebibyteChunksOfOneBuffer) {
-    TempFolder folder;
+    TestFolder folder;
     const std::string zeros(5 * kMiB, '\0');
     auto file = makeFile(folder / "five", zeros);
     RecordingSink sink;
     std::vector<std::string> seen; // the file's content before each chunk is written
-    sink.onReport = [&] { seen.push_back(readBytes(file->path)); };
+    sink.onReport = [&] { seen.push_back(readTextFile(file->path)); };
     file->progressTarget = &sink;
 
     wipe(*file, file->path, 3);
@@ -78,7 +79,7 @@ TEST(Wipe, WritesEachPassInTwoMebibyteChunksOfOneBuffer) {
 }
 
 TEST(Dispose, WipesThenDeletesWithMessagesInOrder) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "secret", sampleBytes(3000));
     dispose(*file, false, true, 2);
     EXPECT_FALSE(std::filesystem::exists(file->path));
@@ -90,7 +91,7 @@ TEST(Dispose, WipesThenDeletesWithMessagesInOrder) {
 }
 
 TEST(Dispose, ZeroByteFileIsWipedWithoutWrites) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "empty", "");
     RecordingSink sink;
     file->progressTarget = &sink;
@@ -101,7 +102,7 @@ TEST(Dispose, ZeroByteFileIsWipedWithoutWrites) {
 }
 
 TEST(Dispose, MissingPathSaysNothing) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "gone", "x");
     std::filesystem::remove(file->path);
     EXPECT_NO_THROW(dispose(*file, true, true, 3));
@@ -110,7 +111,7 @@ TEST(Dispose, MissingPathSaysNothing) {
 }
 
 TEST(Dispose, ForceNormalGivesBackWritePermissionBeforeWiping) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "readonly", sampleBytes(1000));
     std::filesystem::permissions(file->path, std::filesystem::perms::owner_read);
     RecordingSink sink;
@@ -123,9 +124,9 @@ TEST(Dispose, ForceNormalGivesBackWritePermissionBeforeWiping) {
 }
 
 TEST(Dispose, FailureIsRecordedAndThrown) {
-    TempFolder folder;
+    TestFolder folder;
     std::filesystem::create_directories(folder / "busy" / "inside");
-    writeBytes(folder / "placeholder", "x");
+    writeTextFile(folder / "placeholder", "x");
     auto record = std::make_unique<SingleFile>(folder / "placeholder");
     record->path = folder / "busy"; // a folder that is not empty cannot be removed
     EXPECT_THROW(dispose(*record, false, false, 0), std::filesystem::filesystem_error);
@@ -139,7 +140,7 @@ TEST(Dispose, FailureIsRecordedAndThrown) {
 }
 
 TEST(Dispose, UserBreakDuringTheWipeIsRecordedAsAFailedDelete) {
-    TempFolder folder;
+    TestFolder folder;
     auto file = makeFile(folder / "big", std::string(3 * kMiB, 'a'));
     RecordingSink sink;
     sink.stopAfterReports = 1;
@@ -153,19 +154,19 @@ TEST(Dispose, UserBreakDuringTheWipeIsRecordedAsAFailedDelete) {
 }
 
 TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
-    TempFolder folder;
+    TestFolder folder;
     for (bool keepSourceTime : {true, false}) {
         auto source = makeFile(folder / "source.txt", "old content");
         setLastWriteTime(source->path, 1000000000);
         source->setPath(source->path, kOriginGiven);
         TemporaryPath temporary = createTemporaryFile(source->path, 1);
-        writeBytes(temporary.path, "new content");
+        writeTextFile(temporary.path, "new content");
         SingleFile result(temporary.path, temporary.origin);
 
         std::int64_t before = currentTimeSeconds();
         moveResult(result, *source, source->path, keepSourceTime, true);
 
-        EXPECT_EQ(readBytes(source->path), "new content");
+        EXPECT_EQ(readTextFile(source->path), "new content");
         EXPECT_FALSE(std::filesystem::exists(temporary.path));
         EXPECT_EQ(result.path, source->path);
         EXPECT_EQ(result.origin, kOriginGiven);
@@ -183,7 +184,7 @@ TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
 }
 
 TEST(MoveResult, FailureKeepsTheResultAndIsRecorded) {
-    TempFolder folder;
+    TestFolder folder;
     auto source = makeFile(folder / "source", "s");
     auto result = makeFile(folder / "result", "r");
     std::filesystem::path nowhere = folder / "missing-folder" / "destination";
@@ -213,20 +214,20 @@ TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
     if (other.empty()) {
         GTEST_SKIP() << "no second writable file system";
     }
-    TempFolder folder;
+    TestFolder folder;
     std::filesystem::path otherFolder = other / ("qm-test-" + randomUuidText());
     std::filesystem::create_directory(otherFolder);
     std::filesystem::path destination = otherFolder / "destination";
-    writeBytes(destination, "to be replaced");
+    writeTextFile(destination, "to be replaced");
     auto source = makeFile(folder / "source", "s");
     TemporaryPath temporary = createTemporaryFile(folder / "source", 1);
     std::string content = sampleBytes(3 * kMiB);
-    writeBytes(temporary.path, content);
+    writeTextFile(temporary.path, content);
     SingleFile result(temporary.path, temporary.origin);
 
     moveResult(result, *source, destination, false, true);
 
-    EXPECT_EQ(readBytes(destination), content);
+    EXPECT_EQ(readTextFile(destination), content);
     EXPECT_FALSE(std::filesystem::exists(temporary.path));
     EXPECT_EQ(modeOf(destination), 0666u & ~currentUmask());
     std::wstring from = pathText(temporary.path);
@@ -243,11 +244,11 @@ TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
     if (other.empty()) {
         GTEST_SKIP() << "no second writable file system";
     }
-    TempFolder folder;
+    TestFolder folder;
     std::filesystem::path otherFolder = other / ("qm-test-" + randomUuidText());
     std::filesystem::create_directory(otherFolder);
     std::filesystem::path destination = otherFolder / "destination";
-    writeBytes(destination, "kept");
+    writeTextFile(destination, "kept");
     auto source = makeFile(folder / "source", "s");
     auto result = makeFile(folder / "result", "r");
     std::filesystem::create_directory(folder / "unreadable");
@@ -255,7 +256,7 @@ TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
 
     EXPECT_THROW(moveResult(*result, *source, destination, false, true), std::filesystem::filesystem_error);
 
-    EXPECT_EQ(readBytes(destination), "kept");
+    EXPECT_EQ(readTextFile(destination), "kept");
     auto entries = std::distance(std::filesystem::directory_iterator(otherFolder),
                                  std::filesystem::directory_iterator());
     std::filesystem::remove_all(otherFolder);
@@ -268,8 +269,8 @@ TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
 }
 
 TEST(FlushFileSystem, AcceptsFilesAndFoldersAndRejectsMissingPaths) {
-    TempFolder folder;
-    writeBytes(folder / "f", "x");
+    TestFolder folder;
+    writeTextFile(folder / "f", "x");
     EXPECT_NO_THROW(flushFileSystem(folder / "f"));
     EXPECT_NO_THROW(flushFileSystem(folder.path()));
     EXPECT_NO_THROW(flushFileSystems({folder / "f", folder.path()}));

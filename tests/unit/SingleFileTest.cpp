@@ -8,13 +8,13 @@
 #include <thread>
 
 using namespace quillmarsh;
-using namespace quillmarsh::testing;
+using namespace quillmarsh::test;
 
 namespace {
 
 TEST(SingleFile, CreationReadsSizeAndTimes) {
-    TempFolder folder;
-    writeBytes(folder / "a", "12345");
+    TestFolder folder;
+    writeTextFile(folder / "a", "12345");
     SingleFile file(folder / "a");
     EXPECT_EQ(file.size, 5u);
     EXPECT_GT(file.lastWriteTime, 0);
@@ -24,14 +24,14 @@ TEST(SingleFile, CreationReadsSizeAndTimes) {
     EXPECT_EQ(file.state, kStateUntouched);
     EXPECT_EQ(file.displayPath(), file.path);
 
-    writeBytes(folder / "b", "1234567890");
+    writeTextFile(folder / "b", "1234567890");
     file.setPath(folder / "b", kOriginTempFolder);
     EXPECT_EQ(file.size, 10u);
     EXPECT_EQ(file.origin, kOriginTempFolder);
 }
 
 TEST(SingleFile, CreationOnAMissingFileThrowsAndAddsNothing) {
-    TempFolder folder;
+    TestFolder folder;
     FileList list;
     EXPECT_THROW(list.push_back(std::make_unique<SingleFile>(folder / "missing")),
                  std::filesystem::filesystem_error);
@@ -39,7 +39,7 @@ TEST(SingleFile, CreationOnAMissingFileThrowsAndAddsNothing) {
 }
 
 TEST(SingleFile, TemporaryNamesAreFreshUuidsInTheRightFolder) {
-    TempFolder folder;
+    TestFolder folder;
     std::filesystem::path reference = folder / "data.txt";
     TemporaryPath first = makeTemporaryName(reference, 1);
     TemporaryPath second = makeTemporaryName(reference, 1);
@@ -55,7 +55,7 @@ TEST(SingleFile, TemporaryNamesAreFreshUuidsInTheRightFolder) {
 }
 
 TEST(SingleFile, TemporariesAreCreatedOwnerOnly) {
-    TempFolder folder;
+    TestFolder folder;
     TemporaryPath temporary = createTemporaryFile(folder / "data.txt", 1);
     struct stat info {};
     ASSERT_EQ(::lstat(temporary.path.c_str(), &info), 0);
@@ -65,8 +65,8 @@ TEST(SingleFile, TemporariesAreCreatedOwnerOnly) {
 }
 
 TEST(SingleFile, ExclusiveCreationNeverOpensWhatExists) {
-    TempFolder folder;
-    writeBytes(folder / "existing", "keep me");
+    TestFolder folder;
+    writeTextFile(folder / "existing", "keep me");
     std::filesystem::create_symlink(folder / "target", folder / "dangling");
     std::filesystem::create_symlink(folder / "existing", folder / "link");
 
@@ -78,15 +78,15 @@ TEST(SingleFile, ExclusiveCreationNeverOpensWhatExists) {
             EXPECT_EQ(error.code(), std::errc::file_exists) << name;
         }
     }
-    EXPECT_EQ(readBytes(folder / "existing"), "keep me");
+    EXPECT_EQ(readTextFile(folder / "existing"), "keep me");
     EXPECT_FALSE(std::filesystem::exists(folder / "target"));
 }
 
 TEST(SingleFile, MessagesOfATemporaryGoToItsBlockInOrder) {
-    TempFolder folder;
-    writeBytes(folder / "file", "f");
-    writeBytes(folder / "block", "b");
-    writeBytes(folder / "temporary", "t");
+    TestFolder folder;
+    writeTextFile(folder / "file", "f");
+    writeTextFile(folder / "block", "b");
+    writeTextFile(folder / "temporary", "t");
     SingleFile file(folder / "file");
     SingleFile block(folder / "block");
     block.parent = &file;
@@ -110,8 +110,8 @@ TEST(SingleFile, MessagesOfATemporaryGoToItsBlockInOrder) {
 }
 
 TEST(SingleFile, MessagesMayBeAddedFromManyThreads) {
-    TempFolder folder;
-    writeBytes(folder / "file", "f");
+    TestFolder folder;
+    writeTextFile(folder / "file", "f");
     SingleFile file(folder / "file");
     constexpr int kThreads = 8;
     constexpr int kEach = 500;

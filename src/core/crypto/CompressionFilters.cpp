@@ -95,7 +95,7 @@ std::exception_ptr describedFilterError(std::exception_ptr error) {
 
 // Passes everything to the wrapped filter and records any error it raises before letting it go on.
 template <typename Filter> class Recording {
-public:
+  public:
     using char_type = char;
     struct category : io::output_filter_tag, io::multichar_tag, io::closable_tag {};
 
@@ -121,7 +121,7 @@ public:
         }
     }
 
-private:
+  private:
     Filter filter_;
     ChainErrors* errors_;
 };
@@ -129,7 +129,7 @@ private:
 // The zstd decompressor of the library ignores input that ends inside a frame and passes the cut-off
 // output as complete; this one decodes the same way and raises an error for that case.
 class ZstdDecompressor {
-public:
+  public:
     using char_type = char;
     struct category : io::output_filter_tag, io::multichar_tag, io::closable_tag {};
 
@@ -152,7 +152,7 @@ public:
         }
     }
 
-private:
+  private:
     struct StreamFree {
         void operator()(ZSTD_DStream* stream) const { ZSTD_freeDStream(stream); }
     };

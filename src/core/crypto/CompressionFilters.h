@@ -13,7 +13,7 @@ using OutputChain = boost::iostreams::filtering_streambuf<boost::iostreams::outp
 // state at best, and drop it when it happens while the chain is flushed or closed; filters pushed with
 // a collector and the chain's final sink record it here, so the stage can fail with the error's own text.
 class ChainErrors {
-public:
+  public:
     void record(std::exception_ptr error) {
         if (!first_) {
             first_ = std::move(error);
@@ -27,7 +27,7 @@ public:
         }
     }
 
-private:
+  private:
     std::exception_ptr first_;
 };
 

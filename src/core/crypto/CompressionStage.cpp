@@ -31,7 +31,7 @@ std::error_code lastErrorOr(std::errc fallback) {
 // The end of the chain: writes into the destination file and throws as soon as the file refuses data,
 // recording the error, since a stream buffer would swallow it while the chain is flushed.
 class CheckedFileSink {
-public:
+  public:
     using char_type = char;
     using category = io::sink_tag;
 
@@ -52,7 +52,7 @@ public:
         return n;
     }
 
-private:
+  private:
     std::ofstream* file_;
     const std::filesystem::path* path_;
     ChainErrors* errors_;

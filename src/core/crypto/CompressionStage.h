@@ -15,7 +15,7 @@ struct Parameters;
 // Streams one file through an output chain of filters into another file: the common part of the
 // compressing and decompressing stages. A stage runs once.
 class CompressionCore {
-public:
+  public:
     virtual ~CompressionCore() = default;
     CompressionCore(const CompressionCore&) = delete;
     CompressionCore& operator=(const CompressionCore&) = delete;
@@ -25,13 +25,13 @@ public:
     // error any part of the chain raised (a damaged payload, a failed write), or UserBreak.
     std::uint64_t run(const std::filesystem::path& source, const std::filesystem::path& destination);
 
-protected:
+  protected:
     CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor);
 
     OutputChain chain_;
     ChainErrors errors_;
 
-private:
+  private:
     std::filesystem::path displayPath_;
     ProgressSink* target_;
     double factor_;
@@ -39,14 +39,14 @@ private:
 
 // Compresses with the algorithm and level number; an id outside the catalogue copies unchanged.
 class Compression : public CompressionCore {
-public:
+  public:
     Compression(CompressionId id, int level, std::filesystem::path displayPath, ProgressSink* target,
                 double factor);
 };
 
 // Decompresses with the algorithm; an id outside the catalogue copies unchanged.
 class Decompression : public CompressionCore {
-public:
+  public:
     Decompression(CompressionId id, std::filesystem::path displayPath, ProgressSink* target, double factor);
 };
 

@@ -19,7 +19,7 @@ struct EncryptedFileHeader;
 // (UserBreak) after each step when it has a progress target. Errors (unreadable file, UserBreak) are
 // thrown to the caller. A stage may be used for several digests one after the other.
 class DigestStage {
-public:
+  public:
     // Throws std::invalid_argument for a digest number outside the catalogue.
     explicit DigestStage(DigestId id, ProgressSink* target = nullptr, double factor = 0.0);
 
@@ -33,7 +33,7 @@ public:
     std::vector<std::uint8_t> digestOfMemory(const std::uint8_t* data, std::size_t length,
                                              const std::filesystem::path& displayPath = {});
 
-private:
+  private:
     std::unique_ptr<CryptoPP::HashTransformation> hash_;
     DigestId id_;
     std::size_t digestSize_;

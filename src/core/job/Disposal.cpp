@@ -33,7 +33,7 @@ constexpr std::size_t kCopyBuffer = 2 * 1024 * 1024;
 
 // An open file descriptor, closed at the end of its scope; close() reports a failed close.
 class FileDescriptor {
-public:
+  public:
     FileDescriptor(const fs::path& path, int flags)
         : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC)) {
         if (fd_ < 0) {
@@ -58,7 +58,7 @@ public:
         }
     }
 
-private:
+  private:
     fs::path path_;
     int fd_;
 };
