@@ -3,6 +3,7 @@
 #include "job/ErrorText.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
+#include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 
@@ -19,7 +20,6 @@ namespace io = boost::iostreams;
 
 namespace {
 
-constexpr std::size_t kStreamBuffer = 2 * 1024 * 1024;
 constexpr std::size_t kTransferStep = 4 * 1024 * 1024;
 // The chain hands the file its data in pieces of this size.
 constexpr std::streamsize kLinkBuffer = 64 * 1024;
@@ -75,25 +75,12 @@ CompressionCore::CompressionCore(std::filesystem::path displayPath, ProgressSink
 
 std::uint64_t CompressionCore::run(const std::filesystem::path& source,
                                    const std::filesystem::path& destination) {
-    auto inputBuffer = std::make_unique<char[]>(kStreamBuffer);
-    std::ifstream input;
-    input.rdbuf()->pubsetbuf(inputBuffer.get(), kStreamBuffer);
-    errno = 0;
-    input.open(source, std::ios::binary);
-    if (!input.is_open()) {
-        throw std::filesystem::filesystem_error("open", source, lastErrorOr(std::errc::io_error));
-    }
+    BufferedInputFile inputFile(source);
+    std::ifstream& input = inputFile.stream();
     // A read error must not pass for the end of the file.
     input.exceptions(std::ios::badbit);
-
-    auto outputBuffer = std::make_unique<char[]>(kStreamBuffer);
-    std::ofstream output;
-    output.rdbuf()->pubsetbuf(outputBuffer.get(), kStreamBuffer);
-    errno = 0;
-    output.open(destination, std::ios::binary | std::ios::trunc);
-    if (!output.is_open()) {
-        throw std::filesystem::filesystem_error("open", destination, lastErrorOr(std::errc::io_error));
-    }
+    BufferedOutputFile outputFile(destination, std::ios::trunc);
+    std::ofstream& output = outputFile.stream();
 
     try {
         chain_.push(CheckedFileSink(output, destination, errors_), kLinkBuffer);
@@ -134,11 +121,7 @@ std::uint64_t CompressionCore::run(const std::filesystem::path& source,
     }
     errors_.rethrowFirst();
 
-    errno = 0;
-    output.close();
-    if (output.fail()) {
-        throw std::filesystem::filesystem_error("close", destination, lastErrorOr(std::errc::io_error));
-    }
+    outputFile.close();
     return std::filesystem::file_size(destination);
 }
 

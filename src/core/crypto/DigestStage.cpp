@@ -4,21 +4,19 @@
 #include "crypto/HashFactory.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
+#include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cryptopp/files.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
-#include <fstream>
 #include <stdexcept>
 
 namespace quillmarsh {
 
 namespace {
 
-constexpr std::size_t kStreamBuffer = 2 * 1024 * 1024;
 constexpr CryptoPP::lword kStep = 4 * 1024 * 1024;
 
 // Pumps the source in steps until total bytes went through or the source has nothing more, then ends
@@ -57,20 +55,12 @@ DigestStage::DigestStage(DigestId id, ProgressSink* target, double factor)
 std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path& path,
                                                     const std::filesystem::path& displayPath) {
     std::vector<std::uint8_t> digest(digestSize_);
-    auto buffer = std::make_unique<char[]>(kStreamBuffer);
-    std::ifstream input;
-    input.rdbuf()->pubsetbuf(buffer.get(), kStreamBuffer);
-    errno = 0;
-    input.open(path, std::ios::binary);
-    if (!input.is_open()) {
-        throw std::filesystem::filesystem_error(
-            "open", path, std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-    }
+    BufferedInputFile input(path);
     std::uintmax_t size = std::filesystem::file_size(path);
 
     hash_->Restart();
     CryptoPP::FileSource source(
-        input, false,
+        input.stream(), false,
         new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
     pumpInSteps(source, size, target_, factor_, displayPath);
     return digest;
