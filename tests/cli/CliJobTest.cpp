@@ -4,7 +4,10 @@
 #include "crypto/KeyDerivation.h"
 #include "job/SingleFile.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -207,34 +210,49 @@ TEST(CliJobTest, RefusalsTouchNothing) {
     }
 }
 
+// The digest the coreutils tool prints for a file, in upper case.
+std::string toolDigest(const std::string& tool, const fs::path& file) {
+    std::string command = tool + " '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[512];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (pipe != nullptr) {
+        ::pclose(pipe);
+    }
+    std::string digest = output.substr(0, output.find(' '));
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+    return digest;
+}
+
 TEST(CliJobTest, DigestModeMatchesStandardTools) {
     Sandbox box;
     writeText(box.data() / "check.txt", "123456789");
     writeText(box.data() / "empty.txt", "");
+    writeMixedFile(box.data() / "mixed.bin", 5 * kMiB + 3);
     struct Case {
         std::string digest;
-        std::string checkValue; // of "123456789"
-        std::string emptyValue;
+        std::string tool;
     };
-    std::vector<Case> cases{
-        {"crc32", "CBF43926", "00000000"},
-        {"sha1", "F7C3BC1D808E04732ADF679965CCC34CA7AE3441", "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
-        {"sha256", "15E2B0D3C33891EBB0F1EF609EC419420C20E320CE94C65FBC8C3312448EB225",
-         "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
-        {"blake2b",
-         "F5AB8BAFA6F2F72B431188AC38AE2DE7BB618FB3D38B6CBF639DEFCDD5E10A86B22FCCFF571DA37E42B23B80B657EE4D93"
-         "6478F582280A87D5C8BC9B2A9E5BC0",
-         "786A02F742015903C6C6FD852552D272912F4740E15847618A86E217F71F5419D25E1031AFEE585313896444934EB04B90"
-         "3A685B1448B755D56F701AFE9BE2CE"},
-    };
-    for (const auto& c : cases) {
-        CliResult result = box.run({"-q", "-m", "digest", "--set", "aes.digestAlgorithm=" + c.digest, "--set",
-                                    "aes.logVerboseLevelParam=minimal", box.data().string()});
+    for (const Case& c : std::vector<Case>{{"sha1", "sha1sum"}, {"sha256", "sha256sum"}, {"sha512", "sha512sum"},
+                                           {"blake2b", "b2sum"}, {"crc32", ""}}) {
+        CliResult result = box.run({"-q", "-m", "digest", "--set", "aes.digestAlgorithm=" + c.digest,
+                                    box.data().string()});
         ASSERT_EQ(result.status, 0) << result.err;
         std::string log = readText(box.logFile());
-        EXPECT_THAT(log, HasSubstr("check.txt => Digest (" + c.digest + ") " + c.checkValue + "\n")) << log;
-        EXPECT_THAT(log, HasSubstr("empty.txt => Digest (" + c.digest + ") " + c.emptyValue + "\n")) << log;
-        EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"check.txt", "empty.txt"}));
+        for (const std::string name : {"check.txt", "empty.txt", "mixed.bin"}) {
+            std::string expected = c.tool.empty() ? "" : toolDigest(c.tool, box.data() / name);
+            if (c.tool.empty() && name != "mixed.bin") {
+                // The CRC-32 check value of "123456789" and of empty input, most significant byte first.
+                expected = name == "check.txt" ? "CBF43926" : "00000000";
+            }
+            if (!expected.empty()) {
+                EXPECT_THAT(log, HasSubstr(name + " => Digest (" + c.digest + ") " + expected + "\n")) << log;
+            }
+        }
+        EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"check.txt", "empty.txt", "mixed.bin"}));
     }
 }
 

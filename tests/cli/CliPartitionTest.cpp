@@ -5,6 +5,7 @@
 #include "job/SingleFile.h"
 
 #include <csignal>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <thread>
@@ -38,7 +39,6 @@ struct PartitionCase {
     std::string name;
     std::uint64_t size;
     std::size_t blocks;
-    std::uint64_t lastBlockPayload; // plain bytes of the last block
 };
 
 class PartitionTest : public ::testing::TestWithParam<PartitionCase> {};
@@ -73,8 +73,8 @@ TEST_P(PartitionTest, RoundTripsAsASequenceOfCompleteBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PartitionTest,
-                         ::testing::Values(PartitionCase{"JustOverThreshold", 100 * kMiB + 1, 6, 1},
-                                           PartitionCase{"ExactMultipleEndsInEmptyBlock", 120 * kMiB, 7, 0}),
+                         ::testing::Values(PartitionCase{"JustOverThreshold", 100 * kMiB + 1, 6},
+                                           PartitionCase{"ExactMultipleEndsInEmptyBlock", 120 * kMiB, 7}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(CliPartitionTest, DamagedSecondBlockHeaderFailsMappingAndKeepsTheFile) {

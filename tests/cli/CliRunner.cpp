@@ -1,7 +1,6 @@
 #include "CliRunner.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -19,16 +18,6 @@ namespace quillmarsh::clitest {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readAll(int fd) {
-    std::string text;
-    std::array<char, 65536> buffer{};
-    ssize_t n = 0;
-    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
-        text.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    return text;
-}
 
 std::vector<std::string> environmentFor(const Sandbox& sandbox, const std::string& password) {
     std::vector<std::string> env;

@@ -4,6 +4,7 @@
 #include "crypto/CompressionStage.h"
 #include "crypto/DigestStage.h"
 #include "crypto/HeaderCodec.h"
+#include "job/BlockPartitioning.h"
 #include "job/Disposal.h"
 #include "job/ErrorText.h"
 #include "job/ProgressSink.h"

@@ -1,5 +1,6 @@
 #include "job/JobRunner.h"
 
+#include "crypto/Catalogue.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
 #include "job/Disposal.h"
@@ -68,7 +69,7 @@ bool isDecryptionItem(int mode, const SingleFile& record) {
 std::size_t utf16Length(const std::wstring& text) { return toUtf16(text).size(); }
 
 // Makes results and folder entries durable on every file system that holds one of the paths.
-void flushFileSystems(const std::vector<ReduceItem>& items, bool destinations) {
+void flushResultFolders(const std::vector<ReduceItem>& items, bool destinations) {
     std::set<std::filesystem::path> folders;
     for (const auto& item : items) {
         if (item.result) {
@@ -234,7 +235,10 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         std::vector<ReduceItem> items;
         for (auto& file : files) {
             if (file->state == kStateDone) {
-                items.push_back(ReduceItem{file.get(), isDecryptionItem(mode, *file)});
+                ReduceItem item;
+                item.file = file.get();
+                item.decrypting = isDecryptionItem(mode, *file);
+                items.push_back(std::move(item));
             }
         }
         forEachItem(items, parallel, [&](ReduceItem& item) {
@@ -243,7 +247,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
             }
         });
         try {
-            flushFileSystems(items, false);
+            flushResultFolders(items, false);
         } catch (const std::exception&) {
             for (auto& item : items) {
                 if (item.result) {
@@ -253,7 +257,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         }
         forEachItem(items, parallel, [&](ReduceItem& item) { reducePlace(item, settings); });
         try {
-            flushFileSystems(items, true);
+            flushResultFolders(items, true);
         } catch (const std::exception&) {
             // The results are in place but not known to be on disk: keep every source.
             for (auto& item : items) {
