@@ -3,6 +3,7 @@
 #include "crypto/BlockFinder.h"
 #include "crypto/KeyDerivation.h"
 #include "job/SingleFile.h"
+#include "platform/FileStatus.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,17 +31,18 @@ void makeTree(const fs::path& folder) {
     writeMixedFile(folder / "notes.txt", 5000, 1);
     writeMixedFile(folder / "sub" / "deep" / "archive.zip", 70000, 2);
     writeMixedFile(folder / "sub" / "photo.raw", 3 * kMiB + 17, 3);
-    int i = 0;
+    // Whole seconds: that is what the format keeps.
+    std::int64_t time = currentTimeSeconds();
     for (const auto& name : listFiles(folder)) {
-        auto time = fs::file_time_type::clock::now() - std::chrono::hours(24 * (10 + i++));
-        fs::last_write_time(folder / name, time);
+        time -= 86400;
+        setLastWriteTime(folder / name, time);
     }
 }
 
 fs::path copyTree(const fs::path& from, const fs::path& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     for (const auto& name : listFiles(from)) {
-        fs::last_write_time(to / name, fs::last_write_time(from / name));
+        setLastWriteTime(to / name, readFileStatus(from / name).lastWriteTime);
     }
     return to;
 }
@@ -49,11 +51,7 @@ void expectSameTree(const fs::path& expected, const fs::path& actual) {
     ASSERT_EQ(listFiles(expected), listFiles(actual));
     for (const auto& name : listFiles(expected)) {
         EXPECT_TRUE(sameContent(expected / name, actual / name)) << name;
-        EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(
-                      fs::last_write_time(expected / name).time_since_epoch()),
-                  std::chrono::duration_cast<std::chrono::seconds>(
-                      fs::last_write_time(actual / name).time_since_epoch()))
-            << name;
+        EXPECT_EQ(readFileStatus(expected / name).lastWriteTime, readFileStatus(actual / name).lastWriteTime) << name;
     }
 }
 
@@ -71,6 +69,7 @@ std::vector<std::string> encryptedNames(const std::vector<std::string>& plainNam
 struct ModeCase {
     std::string name;
     std::vector<std::string> settings;
+    friend void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoundTripTest : public ::testing::TestWithParam<ModeCase> {};
@@ -110,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"sequentialWipingTempsBeside",
                                {"--set", "aes.useMultithreading=0", "--set", "aes.turnOnWipingforTempFiles=1",
                                 "--set", "aes.tempPath="}},
-                      ModeCase{"mangledNames", {"--set", "aes.filenameMangling=1", "--set",
-                                                "aes.digestForEncryption=blake2b"}}),
+                      ModeCase{"blake2bDigestRc6Ofb",
+                               {"--set", "aes.digestForEncryption=blake2b", "--set", "aes.encryptionAlgorithm=rc6",
+                                "--set", "aes.operationMode=ofb", "--set", "aes.algorithmCompression=lzma"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliJobTest, MangledNamesAreRandomAndRestoredOnDecryption) {

@@ -39,6 +39,7 @@ struct PartitionCase {
     std::string name;
     std::uint64_t size;
     std::size_t blocks;
+    friend void PrintTo(const PartitionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PartitionTest : public ::testing::TestWithParam<PartitionCase> {};
