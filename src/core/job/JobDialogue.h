@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace quillmarsh {
@@ -23,8 +24,10 @@ public:
     virtual void showBusy() = 0;
 
     // The progress display for title ("Start job: N files, B bytes") whose lines start with caption
-    // ("Applying Encryption (" ...). Opening it clears any earlier stop request.
-    virtual void openProgress(const std::string& title, const std::string& caption) = 0;
+    // ("Applying Encryption (" ...); files and bytes are the job's totals. Opening it clears any earlier
+    // stop request.
+    virtual void openProgress(const std::string& title, const std::string& caption, std::uint64_t files,
+                              std::uint64_t bytes) = 0;
     // The work is over: bring the display to its end and close it.
     virtual void closeProgress() = 0;
 
