@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace quillmarsh {
+
+// Whether this processor and operating system can run this build. On x86-64 the build needs AVX
+// with the operating system saving its registers; elsewhere there is nothing to check.
+bool processorSupportsBuild();
+
+// The text of the box that refuses to start on a processor without usable AVX.
+std::string avxRefusalMessage();
+
+} // namespace quillmarsh
