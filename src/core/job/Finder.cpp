@@ -1,0 +1,113 @@
+#include "job/Finder.h"
+
+#include "platform/TextConversion.h"
+
+#include <algorithm>
+#include <oneapi/tbb/parallel_for_each.h>
+#include <oneapi/tbb/parallel_sort.h>
+#include <vector>
+
+namespace quillmarsh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::regex_constants::syntax_option_type syntaxFor(bool caseSensitive) {
+    auto flags = std::regex_constants::basic;
+    if (!caseSensitive) {
+        flags |= std::regex_constants::icase;
+    }
+    return flags;
+}
+
+std::wregex compilePattern(const std::wstring& pattern, std::regex_constants::syntax_option_type flags,
+                           const char* which) {
+    try {
+        return std::wregex(pattern, flags);
+    } catch (const std::regex_error& error) {
+        throw PatternError("The " + std::string(which) + " search pattern '" + narrow(pattern) +
+                           "' is not a valid regular expression: " + error.what());
+    }
+}
+
+template <typename Less> void sortList(FileList& list, Less less) {
+    if (list.size() < Finder::kParallelSortThreshold) {
+        std::sort(list.begin(), list.end(), less);
+    } else {
+        tbb::parallel_sort(list.begin(), list.end(), less);
+    }
+}
+
+} // namespace
+
+Finder::Finder(FileList& fileList, Parameters parameters)
+    : files(fileList), settings(std::move(parameters)), syntax(syntaxFor(settings.caseSensitiveSearchMode)),
+      include(compilePattern(settings.includeSearchPattern, syntax, "include")),
+      exclude(compilePattern(settings.excludeSearchPattern, syntax, "exclude")),
+      recursive(settings.recursiveSubdirectory), caseSensitive(settings.caseSensitiveSearchMode),
+      parallel(settings.useMultithreading) {}
+
+void Finder::Scan(const fs::path& path) {
+    // An absent path is not an error of the status query; it fails below as a folder that cannot be opened.
+    if (fs::is_regular_file(fs::status(path))) {
+        files.push_back(std::make_unique<SingleFile>(path));
+        return;
+    }
+
+    // Enumerate first, so that the status and size queries of the visit can run in parallel.
+    std::vector<fs::path> entries;
+    if (recursive) {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+            entries.push_back(entry.path());
+        }
+    } else {
+        for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
+            entries.push_back(entry.path());
+        }
+    }
+
+    if (parallel) {
+        // The first exception cancels the remaining visits and is rethrown here once the loop has stopped.
+        tbb::parallel_for_each(entries.begin(), entries.end(),
+                               [this](const fs::path& entry) { visit(entry); });
+    } else {
+        for (const fs::path& entry : entries) {
+            visit(entry);
+        }
+    }
+}
+
+void Finder::visit(const fs::path& entry) {
+    // Folders, links to folders and anything else that is not a regular file are skipped, and so is
+    // an entry that vanished since the enumeration.
+    if (!fs::is_regular_file(fs::status(entry))) {
+        return;
+    }
+    if (!accepts(entry.filename())) {
+        return;
+    }
+    files.push_back(std::make_unique<SingleFile>(entry));
+}
+
+bool Finder::accepts(const fs::path& name) const {
+    const std::wstring text = pathText(name);
+    if (std::regex_match(text, exclude, std::regex_constants::match_any)) {
+        return false;
+    }
+    return std::regex_match(text, include, std::regex_constants::match_any);
+}
+
+void Finder::SortSizeDecreasing(FileList& list) {
+    sortList(list, [](const std::unique_ptr<SingleFile>& a, const std::unique_ptr<SingleFile>& b) {
+        return a->size > b->size;
+    });
+}
+
+void Finder::SortNameIncreasing(FileList& list) {
+    sortList(list, [](const std::unique_ptr<SingleFile>& a, const std::unique_ptr<SingleFile>& b) {
+        return a->path < b->path;
+    });
+}
+
+} // namespace quillmarsh

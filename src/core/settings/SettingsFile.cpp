@@ -1,0 +1,181 @@
+#include "settings/SettingsFile.h"
+
+#include "job/TemporaryName.h"
+#include "platform/DocumentsFolder.h"
+#include "settings/SettingsXml.h"
+#include "settings/Validate.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace quillmarsh {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A real settings file is a few kilobytes; anything past this cannot be part of one.
+constexpr std::streamsize kMaxSettingsBytes = 1 << 20;
+
+void createFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        throw fs::filesystem_error("create settings folder", folder, ec);
+    }
+    if (!fs::is_directory(folder, ec)) {
+        throw fs::filesystem_error("create settings folder", folder,
+                                   std::make_error_code(std::errc::not_a_directory));
+    }
+}
+
+std::string folderErrorText(const fs::filesystem_error& error) {
+    return "Unable to create the settings folder '" + error.path1().string() + "' (" +
+           error.code().message() + ").";
+}
+
+std::string errnoText() {
+    return std::error_code(errno, std::generic_category()).message();
+}
+
+// Writes all of text to a new file and flushes it to disk; false with errno set on failure.
+bool writeDurably(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd) == 0;
+}
+
+void syncFolder(const fs::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+fs::path settingsFilePath() {
+    fs::path folder = documentsFolder() / "Quillmarsh Professional";
+    createFolder(folder);
+    folder /= "x64";
+    createFolder(folder);
+    return folder / "quillmarsh.xml";
+}
+
+std::string settingsParsingErrorText(const fs::path& file, const std::string& errorMessage, int errorCode) {
+    return "Errors while parsing " + file.string() + " (configuration file).\n\n" +
+           "It's suggested to check the whole program settings or, even better, restore configuration to "
+           "default values (goto Settings|Miscellaneus|Restore factory settings).\n\n" +
+           "Error Msg = '" + errorMessage + "' (Code=" + std::to_string(errorCode) + ")";
+}
+
+std::optional<std::string> loadSettingsFrom(const fs::path& file, Parameters& settings, ScreenSize screen) {
+    std::optional<std::string> problem;
+    std::error_code ec;
+    std::ifstream stream;
+    // A folder or a device in its place counts as a file that cannot be opened.
+    if (fs::is_regular_file(file, ec)) {
+        stream.open(file, std::ios::binary);
+    }
+    if (stream.is_open()) {
+        std::string text(static_cast<std::size_t>(kMaxSettingsBytes), '\0');
+        stream.read(text.data(), kMaxSettingsBytes);
+        text.resize(static_cast<std::size_t>(stream.gcount()));
+        try {
+            readSettingsXml(text, settings);
+        } catch (const boost::archive::archive_exception& error) {
+            problem = settingsParsingErrorText(file, error.what(), error.code);
+        } catch (const std::exception& error) {
+            problem = settingsParsingErrorText(file, error.what(), 0);
+        }
+    }
+    validate(settings, screen);
+    return problem;
+}
+
+std::optional<std::string> loadSettings(Parameters& settings, ScreenSize screen) {
+    fs::path file;
+    try {
+        file = settingsFilePath();
+    } catch (const fs::filesystem_error& error) {
+        validate(settings, screen);
+        return folderErrorText(error) + " The settings cannot be read or saved.";
+    }
+    return loadSettingsFrom(file, settings, screen);
+}
+
+std::optional<std::string> saveSettingsTo(const Parameters& settings, const fs::path& file) {
+    std::string text;
+    try {
+        text = writeSettingsXml(settings);
+    } catch (const std::exception& error) {
+        return "Unable to save the settings to '" + file.string() + "' (" + error.what() + ").";
+    }
+    // Write a new file beside the old one and rename it into place, so a failure never loses the
+    // previous settings.
+    const fs::path temporary = file.parent_path() / (".quillmarsh-" + randomUuidText() + ".tmp");
+    std::string reason;
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        reason = errnoText();
+    } else {
+        bool written = writeDurably(fd, text);
+        if (!written) {
+            reason = errnoText();
+        }
+        if (::close(fd) != 0 && written) {
+            reason = errnoText();
+            written = false;
+        }
+        if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
+            reason = errnoText();
+        }
+        if (!reason.empty()) {
+            ::unlink(temporary.c_str());
+        }
+    }
+    if (!reason.empty()) {
+        return "Unable to save the settings to '" + file.string() + "' (" + reason +
+               "). The previous settings file is unchanged.";
+    }
+    syncFolder(file.parent_path());
+    return std::nullopt;
+}
+
+std::optional<std::string> saveSettings(const Parameters& settings) {
+    try {
+        return saveSettingsTo(settings, settingsFilePath());
+    } catch (const fs::filesystem_error& error) {
+        return folderErrorText(error) + " The settings cannot be saved.";
+    }
+}
+
+std::optional<std::string> deleteSettingsFile() {
+    fs::path file;
+    try {
+        file = settingsFilePath();
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt; // without its folder there is no file to delete
+    }
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (ec) {
+        return "Unable to delete the settings file '" + file.string() + "' (" + ec.message() + ").";
+    }
+    return std::nullopt;
+}
+
+} // namespace quillmarsh

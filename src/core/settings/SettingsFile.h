@@ -1,0 +1,41 @@
+#pragma once
+
+#include "settings/Parameters.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace quillmarsh {
+
+// <documents>/Quillmarsh Professional/x64/quillmarsh.xml. Creates the folders on the way (the
+// documents folder too, when it does not exist yet); an empty documents folder makes the path relative
+// to the current directory. Throws std::filesystem::filesystem_error naming the folder that cannot
+// be created (or that exists but is not a folder).
+std::filesystem::path settingsFilePath();
+
+// Reads the user's settings file into the record, then validates it. Returns the text to show the
+// user in an "ERROR" box when something went wrong (a damaged file: the "Errors while parsing ..."
+// text; a settings folder that cannot be created), nullopt when all is well or there is no file.
+// The record is validated in every case.
+std::optional<std::string> loadSettings(Parameters& settings, ScreenSize screen);
+
+// The same for a given file (the command-line tool's --settings, tests).
+std::optional<std::string> loadSettingsFrom(const std::filesystem::path& file, Parameters& settings,
+                                            ScreenSize screen);
+
+// Writes the record to the user's settings file; error text, or nullopt on success. The previous file
+// stays as it was unless the new one has been written completely.
+std::optional<std::string> saveSettings(const Parameters& settings);
+
+// The same for a given file, whose folder must exist.
+std::optional<std::string> saveSettingsTo(const Parameters& settings, const std::filesystem::path& file);
+
+// Deletes the user's settings file (factory reset at exit); a missing file is not an error.
+std::optional<std::string> deleteSettingsFile();
+
+// The text shown for a settings file the archive could not read completely.
+std::string settingsParsingErrorText(const std::filesystem::path& file, const std::string& errorMessage,
+                                     int errorCode);
+
+} // namespace quillmarsh

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "settings/Parameters.h"
+
+namespace quillmarsh {
+
+// Replaces invalid persisted values by valid ones, rule by rule in a fixed order, leaving valid ones
+// alone. Touches the file system: the log path and the reader are opened, and a probe file is created
+// (and removed) in aes.tempPath.
+void validate(Parameters& settings, ScreenSize screen);
+
+} // namespace quillmarsh

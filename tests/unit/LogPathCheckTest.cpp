@@ -1,0 +1,76 @@
+#include "log/LogPathCheck.h"
+
+#include "platform/SystemPaths.h"
+#include "unit/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmarsh;
+using quillmarsh::test::readTextFile;
+using quillmarsh::test::TestFolder;
+using quillmarsh::test::writeTextFile;
+
+TEST(LogPathCheckTest, DefaultLogIsInTheTemporaryFolder) {
+    EXPECT_EQ(defaultLogPath(), systemTempFolder() + "aeslog.txt");
+}
+
+TEST(LogPathCheckTest, WritableNewPathIsKeptAndLeavesNoFile) {
+    TestFolder folder;
+    std::string path = (folder / "new.log").string();
+    const std::string before = path;
+    EXPECT_FALSE(checkLogPath(path));
+    EXPECT_EQ(path, before);
+    EXPECT_FALSE(std::filesystem::exists(before));
+}
+
+TEST(LogPathCheckTest, ExistingLogIsKeptWhole) {
+    TestFolder folder;
+    const auto log = folder / "old.log";
+    writeTextFile(log, "line one\n");
+    std::string path = log.string();
+    EXPECT_FALSE(checkLogPath(path));
+    EXPECT_EQ(path, log.string());
+    EXPECT_EQ(readTextFile(log), "line one\n");
+}
+
+TEST(LogPathCheckTest, ExistingEmptyLogIsRemoved) {
+    TestFolder folder;
+    const auto log = folder / "empty.log";
+    writeTextFile(log, "");
+    std::string path = log.string();
+    EXPECT_FALSE(checkLogPath(path));
+    EXPECT_FALSE(std::filesystem::exists(log));
+}
+
+TEST(LogPathCheckTest, UnwritablePathsBecomeTheDefault) {
+    TestFolder folder;
+    writeTextFile(folder / "plain", "x");
+    const std::string cases[] = {
+        (folder / "missing" / "a.log").string(), // folder does not exist
+        folder.path().string(),                  // a folder, not a file
+        (folder / "plain" / "a.log").string(),   // below a plain file
+        "",
+    };
+    for (const std::string& bad : cases) {
+        std::string path = bad;
+        EXPECT_TRUE(checkLogPath(path)) << bad;
+        EXPECT_EQ(path, defaultLogPath()) << bad;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+TEST(LogPathCheckTest, ReaderPath) {
+    TestFolder folder;
+    writeTextFile(folder / "reader", "#!/bin/sh\n");
+    std::string path = (folder / "reader").string();
+    EXPECT_FALSE(checkReaderPath(path));
+    EXPECT_EQ(path, (folder / "reader").string());
+
+    const std::string bad[] = {(folder / "absent").string(), folder.path().string(), "",
+                               "c:\\windows\\notepad.exe"};
+    for (const std::string& reader : bad) {
+        std::string replaced = reader;
+        EXPECT_TRUE(checkReaderPath(replaced)) << reader;
+        EXPECT_EQ(replaced, defaultTextReader()) << reader;
+    }
+}

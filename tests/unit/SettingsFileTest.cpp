@@ -1,0 +1,453 @@
+#include "settings/SettingsFile.h"
+
+#include "settings/ArchiveVersion.h"
+#include "settings/SettingsXml.h"
+#include "unit/TestFolder.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/basic_archive.hpp>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillmarsh;
+using quillmarsh::test::readTextFile;
+using quillmarsh::test::ScopedEnvironment;
+using quillmarsh::test::TestFolder;
+using quillmarsh::test::writeTextFile;
+
+namespace {
+
+constexpr ScreenSize kScreen{1920, 1080};
+
+const std::filesystem::path kFixtures = std::filesystem::path(QUILLMARSH_TEST_DATA_DIR) / "settings";
+
+// The keys of the settings file in their order, as the file format lays them out.
+const std::vector<std::string> kKeys{"aes.turnOnWipingforTempFiles",
+                                     "aes.filenameMangling",
+                                     "aes.filenameExtension",
+                                     "aes.keepOriginalFileAfterEncDec",
+                                     "aes.forceFileAttribToNorm",
+                                     "aes.restoreLastWriteFileAttrib",
+                                     "aes.wipingPassCounter",
+                                     "aes.recursiveSubdirectory",
+                                     "aes.caseSensitiveSearchMode",
+                                     "aes.includeSearchPattern",
+                                     "aes.excludeSearchPattern",
+                                     "aes.turnOnFileLogging",
+                                     "aes.logVerboseLevelParam",
+                                     "aes.automaticOpenLogOnError",
+                                     "aes.deleteLogFileOnExit",
+                                     "aes.logFilename",
+                                     "aes.textReaderPath",
+                                     "aes.encryptionAlgorithm",
+                                     "aes.keyLengthEncryption",
+                                     "aes.operationMode",
+                                     "aes.digestForEncryption",
+                                     "aes.applyCompressionBeforeEnc",
+                                     "aes.algorithmCompression",
+                                     "aes.levelCompression",
+                                     "aes.caseSensitiveSearchingCompressionMode",
+                                     "aes.encryptWithoutCompressionList",
+                                     "aes.digestAlgorithm",
+                                     "aes.compatibilityMode",
+                                     "aes.useMultithreading",
+                                     "aes.useCHUNKing",
+                                     "aes.cHunkSizeInMB",
+                                     "aes.cHunkThreasholdInMB",
+                                     "aes.tempPath",
+                                     "aes.alwaysStayOnTop",
+                                     "aes.startUpMinimized",
+                                     "aes.restoreFactorySettings",
+                                     "aes.transparencyZoomedIn",
+                                     "aes.transparencyZoomedOut",
+                                     "aes.mainModality",
+                                     "aes.startupCoordX",
+                                     "aes.startupCoordY",
+                                     "aes.showNormal"};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+// One "\t<key>value</key>" line per persisted field, keyed by the field's name.
+std::map<std::string, std::string> fieldLines(const Parameters& p) {
+    std::map<std::string, std::string> result;
+    auto all = lines(writeSettingsXml(p));
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        result[kKeys[i]] = all.at(4 + i);
+    }
+    return result;
+}
+
+// A record with the values a user might have chosen, none of them a factory default, and wide texts
+// outside ASCII; paths point into the given folder so that validation keeps them.
+Parameters customRecord(const TestFolder& folder) {
+    writeTextFile(folder / "reader", "#!/bin/sh\n");
+    Parameters p(kScreen);
+    p.turnOnWipingforTempFiles = true;
+    p.filenameMangling = true;
+    p.wipingPassCounter = 4;
+    p.includeSearchPattern = L"Gr\u00fc\u00dfe \u4e2d\u6587 \U0001F510 <&>\"' .*";
+    p.excludeSearchPattern = L" leading and trailing blanks ";
+    p.encryptWithoutCompressionList = L".+(\u00e9t\u00e9|7z)";
+    p.logVerboseLevelParam = "standard";
+    p.logFilename = (folder / "journal \xc3\xa9.log").string();
+    p.textReaderPath = (folder / "reader").string();
+    p.encryptionAlgorithm = "twofish";
+    p.keyLengthEncryption = "128";
+    p.operationMode = "ofb";
+    p.digestForEncryption = "ripemd320";
+    p.algorithmCompression = "bzip2";
+    p.levelCompression = "fast";
+    p.digestAlgorithm = "crc32";
+    p.useCHUNKing = true;
+    p.cHunkSizeInMB = 64;
+    p.cHunkThreasholdInMB = 512;
+    p.tempPath = folder.path().string() + "/";
+    p.startUpMinimized = true;
+    p.transparencyZoomedIn = 3;
+    p.transparencyZoomedOut = 7;
+    p.mainModality = kModeDecryption;
+    p.startupCoordX = -100;
+    p.startupCoordY = 1000;
+    p.showNormal = false;
+    p.resolve();
+    return p;
+}
+
+} // namespace
+
+TEST(SettingsFileTest, FileLayout) {
+    Parameters p(kScreen);
+    auto all = lines(writeSettingsXml(p));
+    ASSERT_GE(all.size(), 48U);
+    EXPECT_EQ(all[0], "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>");
+    EXPECT_EQ(all[1], "<!DOCTYPE boost_serialization>");
+    EXPECT_EQ(all[2], "<boost_serialization signature=\"serialization::archive\" version=\"20\">");
+    EXPECT_EQ(all[3], "<_globalStatus class_id=\"0\" tracking_level=\"0\" version=\"1\">");
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        const std::string& key = kKeys[i];
+        const std::string& line = all[4 + i];
+        EXPECT_TRUE(line.starts_with("\t<" + key + ">")) << line;
+        EXPECT_TRUE(line.ends_with("</" + key + ">")) << line;
+    }
+    EXPECT_EQ(all[46], "</_globalStatus>");
+    EXPECT_EQ(all[47], "</boost_serialization>");
+    // A few encodings: booleans as 0 or 1, numbers in decimal, the mode as its number.
+    EXPECT_EQ(all[4], "\t<aes.turnOnWipingforTempFiles>0</aes.turnOnWipingforTempFiles>");
+    EXPECT_EQ(all[6], "\t<aes.filenameExtension>1</aes.filenameExtension>");
+    EXPECT_EQ(all[29], "\t<aes.encryptWithoutCompressionList>.+(zip|rar|gz|bz|bz2|ace|aes|cab)"
+                       "</aes.encryptWithoutCompressionList>");
+    EXPECT_EQ(all[42], "\t<aes.mainModality>3</aes.mainModality>");
+    EXPECT_EQ(all[43], "\t<aes.startupCoordX>884</aes.startupCoordX>");
+}
+
+TEST(SettingsFileTest, WideTextsAreUtf8AndEscaped) {
+    Parameters p(kScreen);
+    p.includeSearchPattern = L"\u00e9<&>";
+    EXPECT_EQ(fieldLines(p)["aes.includeSearchPattern"],
+              "\t<aes.includeSearchPattern>\xc3\xa9&lt;&amp;&gt;</aes.includeSearchPattern>");
+}
+
+TEST(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
+    TestFolder folder;
+    const Parameters saved = customRecord(folder);
+    const auto file = folder / "quillmarsh.xml";
+    ASSERT_EQ(saveSettingsTo(saved, file), std::nullopt);
+
+    Parameters loaded(kScreen);
+    EXPECT_EQ(loadSettingsFrom(file, loaded, kScreen), std::nullopt);
+    loaded.resolve();
+    EXPECT_EQ(writeSettingsXml(loaded), writeSettingsXml(saved));
+    EXPECT_EQ(loaded.includeSearchPattern, saved.includeSearchPattern);
+    EXPECT_EQ(loaded.excludeSearchPattern, saved.excludeSearchPattern);
+    EXPECT_EQ(loaded.encryptWithoutCompressionList, saved.encryptWithoutCompressionList);
+    EXPECT_EQ(loaded.logFilename, saved.logFilename);
+    EXPECT_EQ(loaded.cipherId, 4);
+    EXPECT_EQ(loaded.keyLengthBytes, 16);
+    EXPECT_EQ(loaded.digestId, 1);
+    // Only the settings file is left in the folder: no temporary from the save.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"quillmarsh.xml", "reader"}));
+}
+
+TEST(SettingsFileTest, ReadsAHandWrittenVersion20File) {
+    Parameters p(kScreen);
+    readSettingsXml(readTextFile(kFixtures / "version20.xml"), p);
+    EXPECT_TRUE(p.turnOnWipingforTempFiles);
+    EXPECT_TRUE(p.filenameMangling);
+    EXPECT_FALSE(p.filenameExtension);
+    EXPECT_TRUE(p.keepOriginalFileAfterEncDec);
+    EXPECT_TRUE(p.forceFileAttribToNorm);
+    EXPECT_FALSE(p.restoreLastWriteFileAttrib);
+    EXPECT_EQ(p.wipingPassCounter, 5);
+    EXPECT_FALSE(p.recursiveSubdirectory);
+    EXPECT_TRUE(p.caseSensitiveSearchMode);
+    EXPECT_EQ(p.includeSearchPattern, L"Gr\u00fc\u00dfe.*\\.(txt|doc) & <\u4e2d\u6587>");
+    EXPECT_EQ(p.excludeSearchPattern, L"^~\\$.*");
+    EXPECT_FALSE(p.turnOnFileLogging);
+    EXPECT_EQ(p.logVerboseLevelParam, "full");
+    EXPECT_FALSE(p.automaticOpenLogOnError);
+    EXPECT_TRUE(p.deleteLogFileOnExit);
+    EXPECT_EQ(p.logFilename, "/var/tmp/quillmarsh-fixture.log");
+    EXPECT_EQ(p.textReaderPath, "/usr/bin/less");
+    EXPECT_EQ(p.encryptionAlgorithm, "serpent");
+    EXPECT_EQ(p.keyLengthEncryption, "192");
+    EXPECT_EQ(p.operationMode, "ctr");
+    EXPECT_EQ(p.digestForEncryption, "blake2b");
+    EXPECT_TRUE(p.applyCompressionBeforeEnc);
+    EXPECT_EQ(p.algorithmCompression, "lzma");
+    EXPECT_EQ(p.levelCompression, "best");
+    EXPECT_TRUE(p.caseSensitiveSearchingCompressionMode);
+    EXPECT_EQ(p.encryptWithoutCompressionList, L".+(7z|xz|\u00e9t\u00e9)");
+    EXPECT_EQ(p.digestAlgorithm, "whirlpool");
+    EXPECT_FALSE(p.compatibilityMode);
+    EXPECT_FALSE(p.useMultithreading);
+    EXPECT_TRUE(p.useCHUNKing);
+    EXPECT_EQ(p.cHunkSizeInMB, 25);
+    EXPECT_EQ(p.cHunkThreasholdInMB, 300);
+    EXPECT_EQ(p.tempPath, "");
+    EXPECT_FALSE(p.alwaysStayOnTop);
+    EXPECT_TRUE(p.startUpMinimized);
+    EXPECT_TRUE(p.restoreFactorySettings);
+    EXPECT_EQ(p.transparencyZoomedIn, 4);
+    EXPECT_EQ(p.transparencyZoomedOut, 10);
+    EXPECT_EQ(p.mainModality, kModeDigest);
+    EXPECT_EQ(p.startupCoordX, -20);
+    EXPECT_EQ(p.startupCoordY, 700);
+    EXPECT_FALSE(p.showNormal);
+
+    // Through the loader: no error, and written back it is the same text as the hand-written file
+    // (the paths aside, which validation may replace on this machine).
+    Parameters loaded(kScreen);
+    EXPECT_EQ(loadSettingsFrom(kFixtures / "version20.xml", loaded, kScreen), std::nullopt);
+    loaded.logFilename = p.logFilename;
+    loaded.textReaderPath = p.textReaderPath;
+    EXPECT_EQ(writeSettingsXml(loaded), readTextFile(kFixtures / "version20.xml") + "\n");
+}
+
+TEST(SettingsFileTest, DamagedFilesKeepWhatWasReadBeforeTheError) {
+    Parameters fromFile(kScreen);
+    readSettingsXml(readTextFile(kFixtures / "version20.xml"), fromFile);
+    const auto fileValues = fieldLines(fromFile);
+    const auto factoryValues = fieldLines(Parameters(kScreen));
+
+    struct Case {
+        const char* file;
+        std::set<std::string> readFromFile; // every other field keeps its factory value
+        const char* errorMessage;
+    };
+    auto firstKeys = [](std::size_t count) {
+        return std::set<std::string>(kKeys.begin(), kKeys.begin() + count);
+    };
+    std::set<std::string> beforeMissing = firstKeys(6);
+    const Case cases[] = {
+        {"out_of_order.xml", firstKeys(1), "XML start/end tag mismatch - aes.filenameMangling"},
+        {"missing_element.xml", beforeMissing, "XML start/end tag mismatch - aes.wipingPassCounter"},
+        {"bad_value.xml", firstKeys(30), "input stream error"},
+        {"truncated.xml", firstKeys(19), "input stream error"},
+        {"newer_class_version.xml", {}, "class version _globalStatus"},
+        {"newer_archive_version.xml", {}, "unsupported version"},
+        {"garbage.xml", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        Parameters p(kScreen);
+        const auto path = kFixtures / c.file;
+        auto message = loadSettingsFrom(path, p, kScreen);
+        ASSERT_TRUE(message.has_value()) << c.file;
+        const std::string prefix = "Errors while parsing " + path.string() +
+                                   " (configuration file).\n\nIt's suggested to check the whole program "
+                                   "settings or, even better, restore configuration to default values "
+                                   "(goto Settings|Miscellaneus|Restore factory settings).\n\nError Msg = '";
+        EXPECT_TRUE(message->starts_with(prefix)) << *message;
+        if (c.errorMessage != nullptr) {
+            EXPECT_NE(message->find(std::string("Error Msg = '") + c.errorMessage), std::string::npos)
+                << *message;
+        }
+        EXPECT_TRUE(message->ends_with(")")) << *message;
+
+        const auto actual = fieldLines(p);
+        for (const std::string& key : kKeys) {
+            if (key == "aes.logFilename" || key == "aes.textReaderPath" || key == "aes.tempPath") {
+                continue; // validation may replace paths on this machine
+            }
+            const auto& expected = c.readFromFile.contains(key) ? fileValues : factoryValues;
+            EXPECT_EQ(actual.at(key), expected.at(key)) << c.file << " " << key;
+        }
+    }
+}
+
+TEST(SettingsFileTest, ParsingErrorTextIsExact) {
+    EXPECT_EQ(settingsParsingErrorText("/home/ann/Documents/Quillmarsh Professional/x64/quillmarsh.xml",
+                                       "XML start/end tag mismatch - aes.filenameMangling", 1),
+              "Errors while parsing /home/ann/Documents/Quillmarsh Professional/x64/quillmarsh.xml "
+              "(configuration file).\n\n"
+              "It's suggested to check the whole program settings or, even better, restore configuration "
+              "to default values (goto Settings|Miscellaneus|Restore factory settings).\n\n"
+              "Error Msg = 'XML start/end tag mismatch - aes.filenameMangling' (Code=1)");
+}
+
+TEST(SettingsFileTest, MissingFileIsSilentAndValidated) {
+    TestFolder folder;
+    Parameters p(kScreen);
+    p.wipingPassCounter = 9;
+    EXPECT_EQ(loadSettingsFrom(folder / "absent.xml", p, kScreen), std::nullopt);
+    EXPECT_EQ(p.wipingPassCounter, 3);
+    // A folder in the file's place counts as missing too.
+    std::filesystem::create_directory(folder / "folder.xml");
+    EXPECT_EQ(loadSettingsFrom(folder / "folder.xml", p, kScreen), std::nullopt);
+}
+
+TEST(SettingsFileTest, LoadedValuesAreValidated) {
+    TestFolder folder;
+    Parameters p(kScreen);
+    p.encryptionAlgorithm = "AES";
+    p.transparencyZoomedIn = -1;
+    p.cHunkSizeInMB = 5;
+    p.cHunkThreasholdInMB = 200;
+    writeTextFile(folder / "settings.xml", writeSettingsXml(p));
+
+    Parameters loaded(kScreen);
+    EXPECT_EQ(loadSettingsFrom(folder / "settings.xml", loaded, kScreen), std::nullopt);
+    EXPECT_EQ(loaded.encryptionAlgorithm, "aes");
+    EXPECT_EQ(loaded.transparencyZoomedIn, 0);
+    EXPECT_EQ(loaded.cHunkSizeInMB, 200);
+    EXPECT_EQ(loaded.cHunkThreasholdInMB, 200);
+}
+
+TEST(SettingsFileTest, ArchiveVersionShim) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                             "<!DOCTYPE boost_serialization>\n";
+    auto root = [&](const std::string& version) {
+        return head + "<boost_serialization signature=\"serialization::archive\" version=\"" + version +
+               "\">\n";
+    };
+    EXPECT_EQ(stampArchiveVersion(root("18")), root("20"));
+    EXPECT_EQ(stampArchiveVersion(root("7")), root("20"));
+
+    const unsigned library = boost::archive::BOOST_ARCHIVE_VERSION();
+    for (unsigned version : {1U, 17U, 18U, 19U, 20U}) {
+        const std::string expected = version > library ? std::to_string(library) : std::to_string(version);
+        EXPECT_EQ(acceptArchiveVersion(root(std::to_string(version))), root(expected)) << version;
+    }
+    for (const char* newer : {"21", "99", "4294967296"}) {
+        EXPECT_THROW(acceptArchiveVersion(root(newer)), boost::archive::archive_exception) << newer;
+    }
+    // The attribute may come first and have blanks around "=".
+    const std::string swapped =
+        head + "<boost_serialization version = \"21\" signature=\"serialization::archive\">";
+    EXPECT_THROW(acceptArchiveVersion(swapped), boost::archive::archive_exception);
+    // Text without a readable version is left for the library to reject.
+    EXPECT_EQ(acceptArchiveVersion("garbage"), "garbage");
+    EXPECT_EQ(acceptArchiveVersion(root("x")), root("x"));
+}
+
+class UserSettingsTest : public ::testing::Test {
+  protected:
+    TestFolder home;
+    ScopedEnvironment homeVariable{"HOME", home.path().string()};
+    ScopedEnvironment configVariable{"XDG_CONFIG_HOME", std::nullopt};
+    std::filesystem::path expectedFile =
+        home / "Documents" / "Quillmarsh Professional" / "x64" / "quillmarsh.xml";
+};
+
+TEST_F(UserSettingsTest, PathCreatesTheFolders) {
+    EXPECT_EQ(settingsFilePath(), expectedFile);
+    EXPECT_TRUE(std::filesystem::is_directory(expectedFile.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(expectedFile));
+    EXPECT_EQ(settingsFilePath(), expectedFile); // existing folders are fine
+}
+
+TEST_F(UserSettingsTest, SaveLoadDelete) {
+    Parameters saved = customRecord(home);
+    ASSERT_EQ(saveSettings(saved), std::nullopt);
+    EXPECT_TRUE(std::filesystem::is_regular_file(expectedFile));
+
+    Parameters loaded(kScreen);
+    EXPECT_EQ(loadSettings(loaded, kScreen), std::nullopt);
+    EXPECT_EQ(writeSettingsXml(loaded), writeSettingsXml(saved));
+
+    // Saving again replaces the file.
+    saved.wipingPassCounter = 1;
+    ASSERT_EQ(saveSettings(saved), std::nullopt);
+    EXPECT_NE(readTextFile(expectedFile).find("<aes.wipingPassCounter>1<"), std::string::npos);
+
+    EXPECT_EQ(deleteSettingsFile(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(expectedFile));
+    EXPECT_EQ(deleteSettingsFile(), std::nullopt); // a missing file is not an error
+
+    Parameters factory(kScreen);
+    EXPECT_EQ(loadSettings(factory, kScreen), std::nullopt);
+    EXPECT_EQ(factory.mainModality, kModeAutomatic);
+    EXPECT_EQ(factory.keyLengthBytes, 32);
+    EXPECT_EQ(factory.algorithmCompression, "zstd");
+    EXPECT_EQ(factory.levelCompression, "normal");
+}
+
+TEST_F(UserSettingsTest, FolderThatCannotBeCreated) {
+    std::filesystem::create_directories(home / "Documents");
+    writeTextFile(home / "Documents" / "Quillmarsh Professional", "a file where the folder belongs");
+
+    EXPECT_THROW(settingsFilePath(), std::filesystem::filesystem_error);
+
+    auto saveError = saveSettings(Parameters(kScreen));
+    ASSERT_TRUE(saveError.has_value());
+    EXPECT_TRUE(saveError->starts_with("Unable to create the settings folder '" +
+                                       (home / "Documents" / "Quillmarsh Professional").string()))
+        << *saveError;
+
+    Parameters p(kScreen);
+    p.mainModality = 9;
+    auto loadError = loadSettings(p, kScreen);
+    ASSERT_TRUE(loadError.has_value());
+    EXPECT_TRUE(loadError->starts_with("Unable to create the settings folder")) << *loadError;
+    EXPECT_EQ(p.mainModality, kModeAutomatic); // validated all the same
+
+    EXPECT_EQ(deleteSettingsFile(), std::nullopt);
+    EXPECT_EQ(readTextFile(home / "Documents" / "Quillmarsh Professional"),
+              "a file where the folder belongs");
+}
+
+TEST_F(UserSettingsTest, FailedSaveKeepsThePreviousFile) {
+    // The settings file's name is taken by a folder with something in it: the rename into place fails.
+    std::filesystem::create_directories(expectedFile / "inside");
+    auto error = saveSettings(Parameters(kScreen));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->starts_with("Unable to save the settings to '" + expectedFile.string() + "'"))
+        << *error;
+    EXPECT_TRUE(std::filesystem::is_directory(expectedFile / "inside"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(expectedFile.parent_path())) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1U); // no temporary left behind
+
+    TestFolder other;
+    auto missingFolder = saveSettingsTo(Parameters(kScreen), other / "no-such-folder" / "quillmarsh.xml");
+    ASSERT_TRUE(missingFolder.has_value());
+    EXPECT_NE(missingFolder->find("No such file or directory"), std::string::npos) << *missingFolder;
+}
+
+TEST(SettingsFileTest, EmptyDocumentsFolderMeansTheCurrentDirectory) {
+    TestFolder folder;
+    ScopedEnvironment noHome("HOME", std::nullopt);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const auto path = settingsFilePath();
+    const bool created = std::filesystem::is_directory(folder / "Quillmarsh Professional" / "x64");
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(path, std::filesystem::path("Quillmarsh Professional") / "x64" / "quillmarsh.xml");
+    EXPECT_TRUE(created);
+}
