@@ -13,6 +13,7 @@ public:
     using cMain::_OnProgressReport;
     using cMain::automaticButton;
     using cMain::breakRequested;
+    using cMain::busyInfo;
     using cMain::decryptionButton;
     using cMain::digestButton;
     using cMain::dragging;

@@ -18,7 +18,9 @@ bool cApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
-    if (!processorSupportsBuild()) {
+    ProcessorFeatures features{};
+    probeProcessorFeatures(features);
+    if (!processorSupportsBuild(features)) {
         wxMessageBox(wxString::FromUTF8(avxRefusalMessage()), "ERROR", wxOK | wxICON_ERROR, nullptr);
         std::exit(EXIT_SUCCESS); // refused before any window or file exists
     }

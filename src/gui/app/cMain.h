@@ -3,6 +3,7 @@
 #include "app/MyMainDialog.h"
 #include "job/JobDialogue.h"
 #include "job/ProgressSink.h"
+#include "log/ActivityLog.h"
 #include "settings/Parameters.h"
 
 #include <atomic>
@@ -98,6 +99,9 @@ protected:
     std::string progressCaption;
     std::unique_ptr<wxBusyInfo> busyInfo;
 
+    // The activity log's sink, attached while the window is constructed.
+    LogSinkPtr logSink;
+
 private:
     void bindEvents();
     void loadAndApplySettings();
@@ -121,9 +125,10 @@ private:
     void passwordEmptied();
     wxTextCtrl* rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&));
 
-    void startReader(const std::string& readerPath, const wxString& filePath);
     void openWebPage(const char* address);
     void showCopyrights();
+    void deleteLog();
+    void disposeOfLogAtExit();
     void saveOrDeleteSettings();
 };
 

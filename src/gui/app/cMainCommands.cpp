@@ -3,6 +3,7 @@
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "crypto/Catalogue.h"
+#include "log/TextReader.h"
 
 #include <wx/accel.h>
 #include <wx/filename.h>
@@ -68,9 +69,10 @@ void cMain::_OnContextMenu(wxContextMenuEvent&) {
 void cMain::_OnMenuCommand(wxCommandEvent& event) {
     switch (event.GetId()) {
     case ids::kOpenLog:
-        startReader(parameters.textReaderPath, wxString::FromUTF8(parameters.logFilename));
+        openInTextReader(parameters.textReaderPath, parameters.logFilename);
         break;
     case ids::kDeleteLog:
+        deleteLog();
         break;
     case ids::kSettings:
         break;
@@ -122,15 +124,6 @@ void cMain::applyOptions(const Parameters& edited) {
     refreshModeLine();
 }
 
-void cMain::startReader(const std::string& readerPath, const wxString& filePath) {
-    // The reader gets the file as one argument; no shell ever sees the path.
-    const wxString reader = wxString::FromUTF8(readerPath);
-    const wxString arguments[] = {reader, filePath};
-    const wchar_t* argv[] = {arguments[0].wc_str(), arguments[1].wc_str(), nullptr};
-    wxLogNull quiet; // a reader that cannot be started is not reported
-    wxExecute(argv, wxEXEC_ASYNC);
-}
-
 void cMain::openWebPage(const char* address) {
     wxBusyCursor busy;
     wxLogNull quiet;
@@ -149,7 +142,7 @@ void cMain::showCopyrights() {
         notice.SetFullName("copyrights.txt");
         notice.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     }
-    startReader(parameters.textReaderPath, notice.GetFullPath());
+    openInTextReader(parameters.textReaderPath, notice.GetFullPath().utf8_string());
 }
 
 } // namespace quillmarsh

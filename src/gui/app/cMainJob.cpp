@@ -2,6 +2,7 @@
 // message boxes of a job.
 #include "app/WindowIds.h"
 #include "app/cMain.h"
+#include "log/TextReader.h"
 #include "platform/TextConversion.h"
 
 #include <wx/busyinfo.h>
@@ -116,7 +117,7 @@ void cMain::showReport(const std::string& text, bool userBreak) {
 }
 
 void cMain::openLog(const std::string& logPath, const std::string& readerPath) {
-    startReader(readerPath, wxString::FromUTF8(logPath));
+    openInTextReader(readerPath, logPath);
 }
 
 void cMain::_OnProgressReport(wxThreadEvent& event) {
