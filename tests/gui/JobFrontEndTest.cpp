@@ -83,6 +83,19 @@ TEST_F(JobFrontEndTest, CancellingTheDialogRequestsABreak) {
     EXPECT_TRUE(window->breakRequested) << "the dialog keeps reporting the cancel";
 }
 
+TEST_F(JobFrontEndTest, TheCancelButtonStaysUsableWhileTheJobYields) {
+    openProgress();
+    bool dialogEnabled = false;
+    bool mainWindowEnabled = true;
+    window->CallAfter([&] {
+        dialogEnabled = window->progressDialog->IsEnabled();
+        mainWindowEnabled = window->IsEnabled();
+    });
+    window->yield();
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_FALSE(mainWindowEnabled) << "the progress dialog is application-modal";
+}
+
 TEST_F(JobFrontEndTest, AReportWithoutAJobMeansStop) {
     report(1.0, "/data/stray");
     EXPECT_TRUE(window->stopRequested());

@@ -78,7 +78,7 @@ protected:
     void _OnRetypeKeyUp(wxKeyEvent& event);
 
     // Runs a job over the dropped paths (in drop order) with this window as its front end.
-    void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
+    virtual void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
 
     Parameters parameters;
 
