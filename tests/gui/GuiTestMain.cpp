@@ -8,6 +8,7 @@
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +72,17 @@ void processPendingEvents() {
     wxTheApp->ProcessPendingEvents();
     wxYield();
     wxTheApp->ProcessIdle();
+}
+
+bool settlesTo(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        processPendingEvents();
+        if (condition()) {
+            return true;
+        }
+        wxMilliSleep(10);
+    }
+    return condition();
 }
 
 void useFreshHome(const std::string& testName) {

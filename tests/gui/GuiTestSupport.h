@@ -2,7 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
+
+#include <functional>
+#include <ostream>
+
+// Readable sizes and points in failure messages.
+inline std::ostream& operator<<(std::ostream& out, const wxSize& size) {
+    return out << size.GetWidth() << "x" << size.GetHeight();
+}
+inline std::ostream& operator<<(std::ostream& out, const wxPoint& point) {
+    return out << "(" << point.x << ", " << point.y << ")";
+}
 
 // Modal dialogs shown inside wxTEST_DIALOG() are answered by the test; a wrong or missing one fails the
 // running GoogleTest test instead of raising a wxWidgets assertion.
@@ -24,6 +36,11 @@ namespace quillmarsh::testing {
 
 // Handles the events queued so far, as the event loop would between two user actions.
 void processPendingEvents();
+
+// Handles events until the condition holds or a second has passed; returns the condition. The X server
+// answers size and position requests asynchronously, so a late answer to an earlier request may show
+// for a moment before the last one arrives.
+bool settlesTo(const std::function<bool()>& condition);
 
 // Gives every test its own home, configuration and temporary folders, so settings, logs and GTK's
 // files of one test never reach another test or the real user's folders.

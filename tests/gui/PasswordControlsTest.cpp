@@ -135,6 +135,19 @@ TEST_F(MainWindowTest, DeletingThePasswordEmptiesAndDisablesTheRetypeField) {
     EXPECT_FALSE(window->meter->IsEnabled());
 }
 
+TEST_F(MainWindowTest, TheMeterShowsTheClampedScoreAndItsLabel) {
+    EXPECT_TRUE(window->meter->IsEnabled());
+    EXPECT_FALSE(window->meter->greyed());
+    typeInto(window->passwordField, "aaaaaaa"); // scores below 0
+    EXPECT_EQ(window->meter->value(), 0);
+    EXPECT_EQ(window->meter->text(), "Very weak (7)");
+    typeInto(window->passwordField, "Qx7!mZ2@pL9#wR4%tY6^vB8&kN3*hJ5("); // scores above 100
+    EXPECT_EQ(window->meter->value(), 100);
+    EXPECT_EQ(window->meter->text(), "Very strong (32)");
+    EXPECT_TRUE(window->meter->IsEnabled());
+    EXPECT_FALSE(window->meter->greyed());
+}
+
 TEST_F(MainWindowTest, FieldsTakeNoMoreCharactersThanTheKeyLength) {
     EXPECT_EQ(typeCharacters(window->passwordField, 40), 32u);
 }

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, SettingsSurviveARestart) {
     EXPECT_TRUE(window->digestButton->GetValue());
     EXPECT_EQ(window->parameters.mainModality, 4);
     EXPECT_EQ(window->modeLine->GetLabel(), "Digest mode");
-    EXPECT_EQ(window->GetPosition(), wxPoint(250, 200));
+    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(250, 200); })) << window->GetPosition();
 }
 
 TEST_F(MainWindowTest, RestoringFactorySettingsLeavesNoSettingsFile) {

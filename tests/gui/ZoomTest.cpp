@@ -21,10 +21,9 @@ void sendCommand(wxWindow* window, int id) {
 
 TEST_F(MainWindowTest, ZoomingOutShowsTheIconSquareWithoutFrame) {
     window->setZoom(false);
-    processPendingEvents();
     const wxSize square = window->FromDIP(wxSize(48, 48));
+    EXPECT_TRUE(settlesTo([&] { return window->GetClientSize() == square; })) << window->GetClientSize();
     EXPECT_FALSE(window->parameters.showNormal);
-    EXPECT_EQ(window->GetClientSize(), square);
     EXPECT_EQ(window->GetMinSize(), square);
     EXPECT_EQ(window->picture->GetBitmap().GetSize(), square);
     EXPECT_FALSE(window->HasFlag(wxCAPTION));
@@ -35,9 +34,8 @@ TEST_F(MainWindowTest, ZoomingBackInRestoresTheLaidOutSize) {
     window->setZoom(false);
     processPendingEvents();
     window->setZoom(false); // toggles back in
-    processPendingEvents();
+    EXPECT_TRUE(settlesTo([&] { return window->GetSize() == window->laidOutSize; })) << window->GetSize();
     EXPECT_TRUE(window->parameters.showNormal);
-    EXPECT_EQ(window->GetSize(), window->laidOutSize);
     EXPECT_EQ(window->picture->GetMinSize(), window->pictureMinSize);
     EXPECT_EQ(window->picture->GetBitmap().GetSize(), window->FromDIP(wxSize(136, 60)));
     EXPECT_TRUE(window->HasFlag(wxCAPTION));
@@ -46,7 +44,7 @@ TEST_F(MainWindowTest, ZoomingBackInRestoresTheLaidOutSize) {
 TEST_F(MainWindowTest, ForcedZoomInStaysIn) {
     window->setZoom(true);
     EXPECT_TRUE(window->parameters.showNormal);
-    EXPECT_EQ(window->GetSize(), window->laidOutSize);
+    EXPECT_TRUE(settlesTo([&] { return window->GetSize() == window->laidOutSize; })) << window->GetSize();
 }
 
 TEST_F(MainWindowTest, ZoomCommandAndDoubleClickToggle) {
@@ -107,8 +105,8 @@ TEST_F(MainWindowTest, ComesBackZoomedOutWhereItWasLeft) {
     processPendingEvents();
     restart();
     EXPECT_FALSE(window->parameters.showNormal);
-    EXPECT_EQ(window->GetClientSize(), window->FromDIP(wxSize(48, 48)));
-    EXPECT_EQ(window->GetPosition(), wxPoint(210, 170));
+    EXPECT_TRUE(settlesTo([&] { return window->GetClientSize() == window->FromDIP(wxSize(48, 48)); }));
+    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(210, 170); })) << window->GetPosition();
 }
 
 } // namespace quillmarsh::testing

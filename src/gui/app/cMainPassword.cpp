@@ -2,6 +2,7 @@
 #include "app/Artwork.h"
 #include "app/cMain.h"
 #include "meter/GaugeWithText.h"
+#include "meter/PasswordMeter.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/generic/stattextg.h>
@@ -138,7 +139,14 @@ void cMain::colourRetypedText() {
     retypeField->Refresh();
 }
 
-void cMain::updateMeter() {}
+void cMain::updateMeter() {
+    PasswordMeter strength;
+    strength.evaluate(passwordMeterInput(parameters.password));
+    strength.describe();
+    meter->setValue(static_cast<int>(std::clamp<std::int64_t>(strength.score, 0, 100)));
+    meter->setText(wxString::FromUTF8(strength.label));
+    meter->Refresh();
+}
 
 void cMain::passwordEmptied() {
     retypeLabel->Enable(false);
