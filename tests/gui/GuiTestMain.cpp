@@ -2,6 +2,9 @@
 // hooks behave as in the program. Listing the tests (as CTest does at build time) needs no display.
 #include "GuiTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
@@ -10,17 +13,13 @@
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 namespace {
 
 std::filesystem::path testRoot;
 
 // Answers any modal dialog that no wxTEST_DIALOG() expected, failing the test rather than waiting.
 class UnexpectedDialogHook : public wxModalDialogHook {
-protected:
+  protected:
     int Enter(wxDialog* dialog) override {
         wxString text = dialog->GetTitle();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
@@ -40,7 +39,7 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
 }
 
 class GuiTestApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
@@ -59,7 +58,7 @@ public:
         return result;
     }
 
-private:
+  private:
     UnexpectedDialogHook unexpectedDialogs;
     int result = 1;
 };

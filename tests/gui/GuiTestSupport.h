@@ -1,12 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <gtest/gtest.h>
-
+#include <ostream>
 #include <wx/gdicmn.h>
 #include <wx/string.h>
-
-#include <functional>
-#include <ostream>
 
 // Readable sizes and points in failure messages.
 inline std::ostream& operator<<(std::ostream& out, const wxSize& size) {
@@ -25,10 +23,10 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 class GTestModalHook : public wxTestingModalHook {
-public:
+  public:
     GTestModalHook(const char* file, int line, const char* func) : wxTestingModalHook(file, line, func) {}
 
-protected:
+  protected:
     void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
 };
 

@@ -2,19 +2,18 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxExpectation.h"
 
+#include <string>
+#include <thread>
 #include <wx/busyinfo.h>
 #include <wx/progdlg.h>
 #include <wx/utils.h>
-
-#include <string>
-#include <thread>
 
 namespace quillmarsh::testing {
 
 namespace {
 
 class JobFrontEndTest : public MainWindowTest {
-protected:
+  protected:
     void openProgress() {
         window->openProgress("Start job: 1 files, 4096 bytes", "Applying Encryption (", 1, 4096);
     }

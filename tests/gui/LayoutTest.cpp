@@ -3,15 +3,14 @@
 #include "app/WindowIds.h"
 #include "meter/GaugeWithText.h"
 
+#include <string>
+#include <vector>
 #include <wx/bmpbuttn.h>
 #include <wx/generic/statbmpg.h>
 #include <wx/generic/stattextg.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
-
-#include <string>
-#include <vector>
 
 namespace quillmarsh::testing {
 
@@ -26,7 +25,8 @@ struct ControlText {
 const ControlText kControls[] = {
     {ids::kPicture, nullptr,
      "Drag'n' drop file(s) for instant encryption and/or decryption! Keep [Left Click] of your mouse pressed "
-     "while dragging'n dropping files/folders on this dialog. [Double Left Click] in order to zoom in/out the "
+     "while dragging'n dropping files/folders on this dialog. [Double Left Click] in order to zoom in/out "
+     "the "
      "application. [Right Click] to open Quillmarsh's menu. Otherwise press [ESC] to exit."},
     {ids::kEncryption, "Encryption", "Click here if you want to encrypt your files."},
     {ids::kDecryption, "Decryption", "Click here if you want to decrypt your files."},
@@ -72,9 +72,10 @@ TEST_F(MainWindowTest, ControlsCarryTheirIdsLabelsAndTooltips) {
 
 TEST_F(MainWindowTest, ControlsRunTopToBottomInOneColumn) {
     const std::vector<wxWindow*> order = {
-        window->picture,       window->encryptionButton, window->decryptionButton, window->automaticButton,
-        window->digestButton,  window->passwordLabel,    window->passwordField,    window->retypeLabel,
-        window->retypeField,   window->meter,            window->modeLine};
+        window->picture,         window->encryptionButton, window->decryptionButton,
+        window->automaticButton, window->digestButton,     window->passwordLabel,
+        window->passwordField,   window->retypeLabel,      window->retypeField,
+        window->meter,           window->modeLine};
     for (std::size_t i = 1; i < order.size(); ++i) {
         EXPECT_LT(order[i - 1]->GetScreenPosition().y, order[i]->GetScreenPosition().y) << "control " << i;
     }

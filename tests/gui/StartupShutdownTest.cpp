@@ -6,11 +6,10 @@
 #include "log/ActivityLog.h"
 #include "settings/SettingsFile.h"
 
-#include <wx/radiobut.h>
-#include <wx/weakref.h>
-
 #include <filesystem>
 #include <fstream>
+#include <wx/radiobut.h>
+#include <wx/weakref.h>
 
 namespace quillmarsh::testing {
 
@@ -48,7 +47,8 @@ TEST_F(MainWindowTest, SettingsSurviveARestart) {
     EXPECT_TRUE(window->digestButton->GetValue());
     EXPECT_EQ(window->parameters.mainModality, 4);
     EXPECT_EQ(window->modeLine->GetLabel(), "Digest mode");
-    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(250, 200); })) << window->GetPosition();
+    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(250, 200); }))
+        << window->GetPosition();
 }
 
 TEST_F(MainWindowTest, RestoringFactorySettingsLeavesNoSettingsFile) {

@@ -1,6 +1,7 @@
 // Snapping the window to the screen edges at the end of a drag, and the drag's mouse handling.
-#include "MainWindowFixture.h"
 #include "app/WindowSnap.h"
+
+#include "MainWindowFixture.h"
 
 #include <wx/generic/statbmpg.h>
 

@@ -3,9 +3,8 @@
 #include "app/Transparency.h"
 #include "app/WindowIds.h"
 
-#include <wx/generic/statbmpg.h>
-
 #include <array>
+#include <wx/generic/statbmpg.h>
 
 namespace quillmarsh::testing {
 
@@ -106,7 +105,8 @@ TEST_F(MainWindowTest, ComesBackZoomedOutWhereItWasLeft) {
     restart();
     EXPECT_FALSE(window->parameters.showNormal);
     EXPECT_TRUE(settlesTo([&] { return window->GetClientSize() == window->FromDIP(wxSize(48, 48)); }));
-    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(210, 170); })) << window->GetPosition();
+    EXPECT_TRUE(settlesTo([&] { return window->GetPosition() == wxPoint(210, 170); }))
+        << window->GetPosition();
 }
 
 } // namespace quillmarsh::testing

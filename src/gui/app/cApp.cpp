@@ -5,11 +5,10 @@
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 
+#include <cstdlib>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
-
-#include <cstdlib>
 
 namespace quillmarsh {
 

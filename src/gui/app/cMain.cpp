@@ -119,7 +119,9 @@ void cMain::deleteLog() {
     }
 }
 
-void cMain::_OnClose(wxCloseEvent&) { Destroy(); }
+void cMain::_OnClose(wxCloseEvent&) {
+    Destroy();
+}
 
 void cMain::_OnCharHook(wxKeyEvent& event) {
     // The window has no cancel button, so Esc is turned into the close request here.

@@ -26,7 +26,7 @@ namespace quillmarsh {
 // an icon square, moves and snaps under the mouse, and is the front end of a job (progress sink and
 // dialogue). Destroying it saves the settings.
 class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
-public:
+  public:
     explicit cMain(wxWindow* parent = nullptr, wxWindowID id = ids::kMainWindow);
     ~cMain() override;
 
@@ -59,7 +59,7 @@ public:
     void showReport(const std::string& text, bool userBreak) override;
     void openLog(const std::string& logPath, const std::string& readerPath) override;
 
-protected:
+  protected:
     // Event handlers, bound while the window is constructed.
     void _OnDropFiles(wxDropFilesEvent& event);
     void _OnProgressReport(wxThreadEvent& event);
@@ -102,7 +102,7 @@ protected:
     // The activity log's sink, attached while the window is constructed.
     LogSinkPtr logSink;
 
-private:
+  private:
     void bindEvents();
     void loadAndApplySettings();
     void installAccelerators();

@@ -5,6 +5,7 @@
 #include "crypto/Catalogue.h"
 #include "log/TextReader.h"
 
+#include <array>
 #include <wx/accel.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,8 +13,6 @@
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-#include <array>
 
 namespace quillmarsh {
 
@@ -119,7 +118,8 @@ void cMain::applyOptions(const Parameters& edited) {
         applyPasswordLimit();
         passwordEdited();
     }
-    applyTransparency(parameters.showNormal ? parameters.transparencyZoomedIn : parameters.transparencyZoomedOut);
+    applyTransparency(parameters.showNormal ? parameters.transparencyZoomedIn
+                                            : parameters.transparencyZoomedOut);
     applyStayOnTop();
     refreshModeLine();
 }

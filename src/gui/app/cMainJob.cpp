@@ -5,6 +5,7 @@
 #include "log/TextReader.h"
 #include "platform/TextConversion.h"
 
+#include <charconv>
 #include <wx/busyinfo.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -12,8 +13,6 @@
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
-
-#include <charconv>
 
 namespace quillmarsh {
 
@@ -62,7 +61,9 @@ void cMain::yield() {
     wxSafeYield(keepEnabled, true);
 }
 
-bool cMain::stopRequested() const { return breakRequested.load(); }
+bool cMain::stopRequested() const {
+    return breakRequested.load();
+}
 
 void cMain::beginJob() {}
 
@@ -131,8 +132,8 @@ void cMain::_OnProgressReport(wxThreadEvent& event) {
         return;
     }
     wxClientDC dc(this);
-    const wxString shown =
-        wxControl::Ellipsize(event.GetString(), dc, wxELLIPSIZE_START, progressDialog->GetSize().GetWidth() - 60);
+    const wxString shown = wxControl::Ellipsize(event.GetString(), dc, wxELLIPSIZE_START,
+                                                progressDialog->GetSize().GetWidth() - 60);
     const wxString message = wxString::FromUTF8(progressCaption) +
                              wxString::FromUTF8(percentText(progressDone * 0.0001)) + "%)\n\n" + shown;
     breakRequested = !progressDialog->Update(static_cast<int>(progressDone), message);
