@@ -125,6 +125,20 @@ TEST_F(JobFrontEndTest, ClosingTheProgressBringsItToTheEnd) {
     EXPECT_EQ(window->progressDone, 1'000'000.0);
 }
 
+TEST_F(JobFrontEndTest, AJobEndingEarlyLeavesTheWindowIdle) {
+    window->beginJob();
+    window->showBusy();
+    window->endJob();
+    EXPECT_EQ(window->busyInfo, nullptr);
+    EXPECT_FALSE(wxIsBusy());
+
+    window->beginJob();
+    openProgress();
+    window->endJob();
+    EXPECT_EQ(window->progressDialog, nullptr);
+    EXPECT_TRUE(window->IsEnabled());
+}
+
 TEST_F(JobFrontEndTest, ReportSummaryBoxes) {
     const std::string completed = "OPERATION COMPLETED!\n\nProcessed 2 file(s), 4096 bytes\n"
                                   "With 0 error(s), 0 warning(s), 0 break(s)\n"

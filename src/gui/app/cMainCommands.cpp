@@ -1,5 +1,6 @@
 // The main window's commands: context menu, keyboard accelerators and what each command does.
 #include "ProductInfo.h"
+#include "app/CopyrightsFile.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "crypto/Catalogue.h"
@@ -7,7 +8,6 @@
 
 #include <array>
 #include <wx/accel.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
@@ -131,18 +131,8 @@ void cMain::openWebPage(const char* address) {
 }
 
 void cMain::showCopyrights() {
-    // Next to the program in the build tree; in <prefix>/share/quillmarsh once installed.
-    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    wxFileName notice(program.GetPath(), "copyrights.txt");
-    if (!notice.FileExists()) {
-        notice.AssignDir(program.GetPath());
-        notice.AppendDir("..");
-        notice.AppendDir("share");
-        notice.AppendDir("quillmarsh");
-        notice.SetFullName("copyrights.txt");
-        notice.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    }
-    openInTextReader(parameters.textReaderPath, notice.GetFullPath().utf8_string());
+    const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().fn_str().data());
+    openInTextReader(parameters.textReaderPath, copyrightsFile(program.parent_path()).string());
 }
 
 } // namespace quillmarsh

@@ -65,9 +65,21 @@ bool cMain::stopRequested() const {
     return breakRequested.load();
 }
 
-void cMain::beginJob() {}
+void cMain::beginJob() {
+    // While a job runs, thread events of any id show its progress, beside the permanent binding of
+    // the progress report's own id.
+    Bind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+}
 
-void cMain::endJob() {}
+void cMain::endJob() {
+    // Back to idle whatever way the job ended: no notice, no busy cursor, no progress dialog.
+    busyInfo.reset();
+    while (wxIsBusy()) {
+        wxEndBusyCursor();
+    }
+    progressDialog.reset();
+    Unbind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+}
 
 void cMain::showError(const std::string& caption, const std::string& text) {
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
