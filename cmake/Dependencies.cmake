@@ -14,6 +14,8 @@ find_package(Threads REQUIRED)
 
 if(QUILLMARSH_BUILD_GUI)
     find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+    # GTK itself, for the one thing wxWidgets does not do after creation: dropping a window's frame.
+    pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 endif()
 if(QUILLMARSH_BUILD_TESTS)
     find_package(GTest REQUIRED)

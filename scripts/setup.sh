@@ -10,7 +10,7 @@ packages=(
     libboost-filesystem-dev libboost-date-time-dev libboost-program-options-dev libboost-thread-dev
     libtbb-dev libpoco-dev
     zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
-    libwxgtk3.2-dev
+    libwxgtk3.2-dev libgtk-3-dev
     libgtest-dev libgmock-dev
     xvfb xauth
     coreutils xdg-utils

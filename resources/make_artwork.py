@@ -1,0 +1,282 @@
+#!/usr/bin/env python3
+"""Draws Quillmarsh's pictures and writes them as PNG files next to this script.
+
+The pictures are the source of truth here: shapes are described as signed distance functions and
+rasterised with one-pixel anti-aliasing, so the output is the same on every machine. Only the Python
+standard library is used. Run it after changing a shape and commit the PNG files it writes:
+
+    python3 resources/make_artwork.py
+
+icon.png        500 x 500  a dark padlock on a light rounded square (window icon, zoomed-out window)
+banner.png      438 x 192  grey and black padlocks and keys on a light background, room on the
+                           right for the words the program draws on it
+eye_open.png     72 x 61   a plain eye in thin black outlines (password shown)
+eye_crossed.png  72 x 61   the same eye crossed out (password hidden)
+"""
+
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+# ---------------------------------------------------------------------------------------------------
+# Canvas and PNG output
+
+
+class Canvas:
+    def __init__(self, width, height, background=(0, 0, 0, 0)):
+        self.width = width
+        self.height = height
+        self.pixels = [[list(map(float, background)) for _ in range(width)] for _ in range(height)]
+
+    def paint(self, sdf, colour, bbox=None, opacity=1.0):
+        """Composites colour (a tuple or a function of x, y) wherever sdf(x, y) < 0, anti-aliased."""
+        x0, y0, x1, y1 = bbox if bbox else (0, 0, self.width, self.height)
+        x0, y0 = max(0, int(x0)), max(0, int(y0))
+        x1, y1 = min(self.width, int(math.ceil(x1))), min(self.height, int(math.ceil(y1)))
+        for y in range(y0, y1):
+            row = self.pixels[y]
+            py = y + 0.5
+            for x in range(x0, x1):
+                px = x + 0.5
+                d = sdf(px, py)
+                coverage = 0.5 - d
+                if coverage <= 0.0:
+                    continue
+                if coverage > 1.0:
+                    coverage = 1.0
+                c = colour(px, py) if callable(colour) else colour
+                alpha = coverage * opacity * (c[3] / 255.0 if len(c) > 3 else 1.0)
+                over(row[x], c, alpha)
+
+    def erase(self, sdf, bbox=None):
+        """Makes the inside of sdf transparent (used to cut gaps into outlines)."""
+        x0, y0, x1, y1 = bbox if bbox else (0, 0, self.width, self.height)
+        for y in range(max(0, int(y0)), min(self.height, int(math.ceil(y1)))):
+            for x in range(max(0, int(x0)), min(self.width, int(math.ceil(x1)))):
+                coverage = min(1.0, max(0.0, 0.5 - sdf(x + 0.5, y + 0.5)))
+                self.pixels[y][x][3] *= 1.0 - coverage
+
+    def write_png(self, name):
+        raw = bytearray()
+        for row in self.pixels:
+            raw.append(0)  # filter type: none
+            for r, g, b, a in row:
+                raw += bytes((clamp8(r), clamp8(g), clamp8(b), clamp8(a)))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9))
+        data += chunk(b"IEND", b"")
+        with open(os.path.join(HERE, name), "wb") as out:
+            out.write(data)
+
+
+def clamp8(v):
+    return max(0, min(255, int(round(v))))
+
+
+def over(dst, colour, alpha):
+    """Source-over compositing of colour with the given alpha onto dst (non-premultiplied RGBA)."""
+    if alpha <= 0.0:
+        return
+    dst_a = dst[3] / 255.0
+    out_a = alpha + dst_a * (1.0 - alpha)
+    for i in range(3):
+        dst[i] = (colour[i] * alpha + dst[i] * dst_a * (1.0 - alpha)) / out_a
+    dst[3] = out_a * 255.0
+
+
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+
+def vertical_gradient(top_colour, bottom_colour, y0, y1):
+    return lambda x, y: mix(top_colour, bottom_colour, (y - y0) / (y1 - y0))
+
+
+# ---------------------------------------------------------------------------------------------------
+# Signed distance functions (negative inside, in pixels)
+
+
+def circle(cx, cy, r):
+    return lambda x, y: math.hypot(x - cx, y - cy) - r
+
+
+def rounded_box(x0, y0, x1, y1, r):
+    cx, cy, hx, hy = (x0 + x1) / 2, (y0 + y1) / 2, (x1 - x0) / 2, (y1 - y0) / 2
+
+    def sdf(x, y):
+        qx = abs(x - cx) - (hx - r)
+        qy = abs(y - cy) - (hy - r)
+        return math.hypot(max(qx, 0.0), max(qy, 0.0)) + min(max(qx, qy), 0.0) - r
+
+    return sdf
+
+
+def segment(ax, ay, bx, by, half_width):
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+
+    def sdf(x, y):
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+        return math.hypot(x - (ax + t * dx), y - (ay + t * dy)) - half_width
+
+    return sdf
+
+
+def union(*shapes):
+    return lambda x, y: min(s(x, y) for s in shapes)
+
+
+def intersection(*shapes):
+    return lambda x, y: max(s(x, y) for s in shapes)
+
+
+def subtract(shape, hole):
+    return lambda x, y: max(shape(x, y), -hole(x, y))
+
+
+def outline(shape, half_width):
+    return lambda x, y: abs(shape(x, y)) - half_width
+
+
+def rotated(shape, cx, cy, degrees):
+    c, s = math.cos(math.radians(-degrees)), math.sin(math.radians(-degrees))
+    return lambda x, y: shape(cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c)
+
+
+def half_plane_above(y_limit):
+    return lambda x, y: y - y_limit
+
+
+# ---------------------------------------------------------------------------------------------------
+# Motifs
+
+
+def padlock(cx, top, width, shackle_thickness):
+    """Returns (shackle, body, keyhole) shapes of a padlock whose shackle starts at top."""
+    body_top = top + width * 0.62
+    body = rounded_box(cx - width / 2, body_top, cx + width / 2, body_top + width * 0.78, width * 0.12)
+    radius = width * 0.30
+    arc_centre_y = top + radius + shackle_thickness / 2
+    ring = outline(circle(cx, arc_centre_y, radius), shackle_thickness / 2)
+    arc = intersection(ring, half_plane_above(arc_centre_y))
+    legs = union(
+        rounded_box(cx - radius - shackle_thickness / 2, arc_centre_y - 1, cx - radius + shackle_thickness / 2,
+                    body_top + 2, 0),
+        rounded_box(cx + radius - shackle_thickness / 2, arc_centre_y - 1, cx + radius + shackle_thickness / 2,
+                    body_top + 2, 0),
+    )
+    shackle = union(arc, legs)
+    hole_y = body_top + width * 0.30
+    keyhole = union(
+        circle(cx, hole_y, width * 0.085),
+        rounded_box(cx - width * 0.04, hole_y, cx + width * 0.04, hole_y + width * 0.24, width * 0.03),
+    )
+    return shackle, body, keyhole
+
+
+def key(bow_x, bow_y, length, size, degrees):
+    """A key lying along +x from its bow, turned by degrees around the bow's centre."""
+    bow = subtract(circle(bow_x, bow_y, size), circle(bow_x, bow_y, size * 0.45))
+    shaft = rounded_box(bow_x + size * 0.8, bow_y - size * 0.22, bow_x + length, bow_y + size * 0.22, size * 0.1)
+    bit_x = bow_x + length - size * 1.3
+    teeth = union(
+        rounded_box(bit_x, bow_y, bit_x + size * 0.38, bow_y + size * 0.9, size * 0.06),
+        rounded_box(bit_x + size * 0.62, bow_y, bit_x + size * 1.0, bow_y + size * 0.65, size * 0.06),
+        rounded_box(bit_x + size * 1.0, bow_y, bit_x + size * 1.3, bow_y + size * 0.8, size * 0.06),
+    )
+    return rotated(union(bow, shaft, teeth), bow_x, bow_y, degrees)
+
+
+def shadow_of(shape, blur):
+    """A soft shadow: coverage falls off over blur pixels outside the shape."""
+    return lambda x, y: shape(x, y) / blur * 4.0 - 0.5
+
+
+# ---------------------------------------------------------------------------------------------------
+# The pictures
+
+
+def draw_icon():
+    size = 500
+    canvas = Canvas(size, size)
+    tile = rounded_box(14, 14, 486, 486, 96)
+    canvas.paint(shadow_of(rounded_box(14, 20, 486, 492, 96), 14), (40, 50, 60, 60))
+    canvas.paint(tile, vertical_gradient((250, 251, 253), (222, 228, 235), 14, 486))
+    canvas.paint(outline(rounded_box(16, 16, 484, 484, 94), 2.0), (168, 178, 190))
+
+    shackle, body, keyhole = padlock(250, 70, 270, 46)
+    shackle_colour = vertical_gradient((92, 104, 118), (52, 62, 74), 70, 250)
+    body_colour = vertical_gradient((58, 69, 83), (27, 33, 42), 237, 448)
+    canvas.paint(shadow_of(body, 26), (20, 28, 36, 90), bbox=(80, 200, 420, 480))
+    canvas.paint(shackle, shackle_colour, bbox=(100, 60, 400, 260))
+    canvas.paint(body, body_colour, bbox=(100, 220, 400, 470))
+    highlight = intersection(rounded_box(126, 248, 374, 300, 24), body)
+    canvas.paint(highlight, (255, 255, 255, 16), bbox=(100, 240, 400, 310))
+    canvas.paint(keyhole, (236, 240, 245), bbox=(200, 300, 300, 420))
+    canvas.write_png("icon.png")
+
+
+def draw_banner():
+    width, height = 438, 192
+    canvas = Canvas(width, height)
+    canvas.paint(lambda x, y: -1.0, vertical_gradient((251, 252, 253), (226, 231, 237), 0, height))
+    canvas.paint(rounded_box(0, height - 3, width, height, 0), (176, 186, 198))
+
+    # A large grey padlock behind, a smaller black one in front, and a key of each colour.
+    shackle, body, keyhole = padlock(80, 20, 104, 18)
+    canvas.paint(shadow_of(body, 12), (30, 40, 50, 60), bbox=(10, 70, 160, 180))
+    canvas.paint(shackle, (150, 158, 168), bbox=(10, 10, 160, 100))
+    canvas.paint(body, vertical_gradient((184, 191, 200), (140, 149, 160), 84, 166), bbox=(10, 70, 160, 180))
+    canvas.paint(keyhole, (246, 248, 250), bbox=(50, 90, 110, 160))
+
+    shackle, body, keyhole = padlock(166, 62, 78, 13)
+    canvas.paint(shadow_of(body, 10), (20, 28, 36, 80), bbox=(110, 100, 230, 185))
+    canvas.paint(shackle, (40, 46, 54), bbox=(110, 50, 230, 120))
+    canvas.paint(body, vertical_gradient((46, 52, 60), (12, 14, 18), 110, 171), bbox=(110, 100, 230, 185))
+    canvas.paint(keyhole, (236, 240, 245), bbox=(140, 115, 195, 165))
+
+    grey_key = key(22, 172, 96, 10, -4)
+    canvas.paint(grey_key, (118, 126, 136), bbox=(0, 150, 140, 192))
+    black_key = key(200, 30, 60, 9, 48)
+    canvas.paint(black_key, (24, 28, 34), bbox=(180, 10, 250, 100))
+
+    # A thin rule under the place where the program writes "VERSION".
+    canvas.paint(rounded_box(252, 146, 420, 148, 1), (150, 160, 172))
+    canvas.write_png("banner.png")
+
+
+def eye_shapes(width, height, line):
+    cx, cy = width / 2, height / 2
+    half_chord, sagitta = width / 2 - 5, height / 2 - 12
+    radius = (half_chord ** 2 + sagitta ** 2) / (2 * sagitta)
+    offset = radius - sagitta
+    lens = intersection(circle(cx, cy + offset, radius), circle(cx, cy - offset, radius))
+    return [outline(lens, line / 2), outline(circle(cx, cy, 11.5), line / 2), circle(cx, cy, 5.5)]
+
+
+def draw_eye(name, crossed):
+    width, height, line = 72, 61, 4.5
+    canvas = Canvas(width, height)
+    for shape in eye_shapes(width, height, line):
+        canvas.paint(shape, (0, 0, 0))
+    if crossed:
+        canvas.erase(segment(10, 55, 62, 6, line / 2 + 3.5))
+        canvas.paint(segment(10, 55, 62, 6, line / 2), (0, 0, 0))
+    canvas.write_png(name)
+
+
+if __name__ == "__main__":
+    draw_icon()
+    draw_banner()
+    draw_eye("eye_open.png", crossed=False)
+    draw_eye("eye_crossed.png", crossed=True)

@@ -1,0 +1,36 @@
+#include "app/cApp.h"
+
+#include "app/Artwork.h"
+#include "app/AvxRefusal.h"
+#include "app/WindowIds.h"
+#include "app/cMain.h"
+
+#include <cstdlib>
+#include <wx/iconbndl.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+
+namespace quillmarsh {
+
+bool cApp::OnInit() {
+    if (!wxApp::OnInit()) {
+        return false;
+    }
+    wxInitAllImageHandlers();
+    ProcessorFeatures features{};
+    probeProcessorFeatures(features);
+    if (!processorSupportsBuild(features)) {
+        wxMessageBox(wxString::FromUTF8(avxRefusalMessage()), "ERROR", wxOK | wxICON_ERROR, nullptr);
+        std::exit(EXIT_SUCCESS); // refused before any window or file exists
+    }
+
+    mainWindow = new cMain(nullptr, ids::kMainWindow);
+    wxIcon icon;
+    icon.CopyFromBitmap(scaledArtwork(Artwork::Icon, wxSize(96, 96)));
+    mainWindow->SetIcons(wxIconBundle(icon));
+    mainWindow->Show();
+    SetTopWindow(mainWindow);
+    return true;
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/MyMainDialog.h"
+#include "job/JobDialogue.h"
+#include "job/ProgressSink.h"
+#include "log/ActivityLog.h"
+#include "settings/Parameters.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxBusyInfo;
+class wxContextMenuEvent;
+class wxDropFilesEvent;
+class wxProgressDialog;
+class wxMenu;
+class wxThreadEvent;
+
+namespace quillmarsh {
+
+// The main window: a small dialog that stays on the desktop as a drop target. It owns the settings
+// record for the whole run, carries the mode and password controls, zooms between the full window and
+// an icon square, moves and snaps under the mouse, and is the front end of a job (progress sink and
+// dialogue). Destroying it saves the settings.
+class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
+  public:
+    explicit cMain(wxWindow* parent = nullptr, wxWindowID id = ids::kMainWindow);
+    ~cMain() override;
+
+    // Zooms in when forced or when zoomed out, otherwise zooms out to the icon square.
+    void setZoom(bool forceZoomIn);
+
+    // The settings record, read by a job for its whole run.
+    Parameters& settings() { return parameters; }
+
+    // Takes over settings accepted in the options dialog: a new key length empties both password
+    // fields and limits them to it; transparency, stay-on-top and the mode line follow the new values.
+    void applyOptions(const Parameters& edited);
+
+    // The context menu's entries in their order, with separators.
+    static std::unique_ptr<wxMenu> makeContextMenu();
+
+    // ProgressSink: called by a job from any thread.
+    void report(double units, const std::filesystem::path& displayPath) override;
+    void yield() override;
+    bool stopRequested() const override;
+
+    // JobDialogue: called by a job on the GUI thread.
+    void beginJob() override;
+    void endJob() override;
+    void showError(const std::string& caption, const std::string& text) override;
+    void showBusy() override;
+    void openProgress(const std::string& title, const std::string& caption, std::uint64_t files,
+                      std::uint64_t bytes) override;
+    void closeProgress() override;
+    void showReport(const std::string& text, bool userBreak) override;
+    void openLog(const std::string& logPath, const std::string& readerPath) override;
+
+  protected:
+    // Event handlers, bound while the window is constructed.
+    void _OnDropFiles(wxDropFilesEvent& event);
+    void _OnProgressReport(wxThreadEvent& event);
+    void _OnContextMenu(wxContextMenuEvent& event);
+    void _OnClose(wxCloseEvent& event);
+    void _OnCharHook(wxKeyEvent& event);
+    void _OnMenuCommand(wxCommandEvent& event);
+    void _OnLeftDown(wxMouseEvent& event);
+    void _OnMouseMotion(wxMouseEvent& event);
+    void _OnLeftUp(wxMouseEvent& event);
+    void _OnLeftDoubleClick(wxMouseEvent& event);
+    void _OnMouseCaptureLost(wxMouseCaptureLostEvent& event);
+    void _OnModeButton(wxCommandEvent& event);
+    void _OnShowHideButton(wxCommandEvent& event);
+    void _OnPasswordKeyUp(wxKeyEvent& event);
+    void _OnRetypeKeyUp(wxKeyEvent& event);
+
+    // Runs a job over the dropped paths (in drop order) with this window as its front end.
+    virtual void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
+
+    Parameters parameters;
+
+    // Layout and movement.
+    wxSize laidOutSize;
+    wxSize pictureMinSize;
+    bool dragging = false;
+    wxPoint dragOffset;
+    int windowAlpha = 255; // the alpha last asked of the window (the window manager may not show it)
+
+    // Password controls.
+    bool passwordHidden = true;
+
+    // The job's progress display.
+    std::unique_ptr<wxProgressDialog> progressDialog;
+    std::atomic<bool> breakRequested{false};
+    double progressDone = 0.0;
+    std::string progressCaption;
+    std::unique_ptr<wxBusyInfo> busyInfo;
+
+    // The activity log's sink, attached while the window is constructed.
+    LogSinkPtr logSink;
+
+  private:
+    void bindEvents();
+    void loadAndApplySettings();
+    void installAccelerators();
+
+    void applyTransparency(int level);
+    void applyStayOnTop();
+    void zoomIn();
+    void zoomOut();
+
+    void applyStartupMode();
+    void applyPasswordLimit();
+    void enableForMode(int buttonId);
+    void refreshModeLine();
+    void setModeLine(int mode, bool atStartUp);
+    int checkedMode() const;
+    wxString encoderSummary() const;
+    void colourRetypedText();
+    void updateMeter();
+    void passwordEdited();
+    void passwordEmptied();
+    wxTextCtrl* rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&));
+
+    void openWebPage(const char* address);
+    void showCopyrights();
+    void deleteLog();
+    void disposeOfLogAtExit();
+    void saveOrDeleteSettings();
+};
+
+} // namespace quillmarsh

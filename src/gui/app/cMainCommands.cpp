@@ -1,0 +1,138 @@
+// The main window's commands: context menu, keyboard accelerators and what each command does.
+#include "ProductInfo.h"
+#include "app/CopyrightsFile.h"
+#include "app/WindowIds.h"
+#include "app/cMain.h"
+#include "crypto/Catalogue.h"
+#include "log/TextReader.h"
+
+#include <array>
+#include <wx/accel.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+namespace quillmarsh {
+
+namespace {
+
+struct Command {
+    int id;
+    const char* label;
+    char key;
+    bool separatorAfter;
+};
+
+// The entries in menu order. The labels are looked up for translation where they are used.
+constexpr std::array<Command, 10> kCommands{{
+    {ids::kOpenLog, "&Open log file\tCtrl-O", 'O', false},
+    {ids::kDeleteLog, "&Delete log file\tCtrl-D", 'D', true},
+    {ids::kSettings, "&Settings...\tCtrl-S", 'S', true},
+    {ids::kZoom, "&Zoom in/out\tCtrl-Z", 'Z', false},
+    {ids::kMinimize, "&Minimize\tCtrl-M", 'M', true},
+    {ids::kDonation, "Make a dona&tion! (online)\tCtrl-T", 'T', true},
+    {ids::kHelp, "&Help (online)\tCtrl-H", 'H', false},
+    {ids::kCopyright, "&Copyright\tCtrl-C", 'C', false},
+    {ids::kAbout, "&About...\tCtrl-A", 'A', true},
+    {ids::kExit, "E&xit\tCtrl-X", 'X', false},
+}};
+
+} // namespace
+
+std::unique_ptr<wxMenu> cMain::makeContextMenu() {
+    auto menu = std::make_unique<wxMenu>();
+    for (const Command& command : kCommands) {
+        menu->Append(command.id, wxGetTranslation(command.label));
+        if (command.separatorAfter) {
+            menu->AppendSeparator();
+        }
+    }
+    return menu;
+}
+
+void cMain::installAccelerators() {
+    std::array<wxAcceleratorEntry, kCommands.size()> entries;
+    for (std::size_t i = 0; i < kCommands.size(); ++i) {
+        entries[i].Set(wxACCEL_CTRL, kCommands[i].key, kCommands[i].id);
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void cMain::_OnContextMenu(wxContextMenuEvent&) {
+    const std::unique_ptr<wxMenu> menu = makeContextMenu();
+    PopupMenu(menu.get());
+}
+
+void cMain::_OnMenuCommand(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case ids::kOpenLog:
+        openInTextReader(parameters.textReaderPath, parameters.logFilename);
+        break;
+    case ids::kDeleteLog:
+        deleteLog();
+        break;
+    case ids::kSettings:
+        break;
+    case ids::kZoom:
+        setZoom(false);
+        break;
+    case ids::kMinimize:
+        if (!IsIconized()) {
+            Iconize(true);
+        }
+        break;
+    case ids::kDonation:
+        openWebPage(kDonationPage);
+        break;
+    case ids::kHelp:
+        openWebPage(kHelpPage);
+        break;
+    case ids::kCopyright:
+        showCopyrights();
+        break;
+    case ids::kAbout:
+        break;
+    case ids::kExit:
+        Destroy();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void cMain::applyOptions(const Parameters& edited) {
+    const int keyLength = CipherCatalogue().keyLengths.lookup(edited.keyLengthEncryption);
+    const bool newKeyLength = keyLength != parameters.keyLengthBytes;
+    const std::wstring password = parameters.password;
+    const std::wstring passwordRetyped = parameters.passwordRetyped;
+    parameters = edited;
+    parameters.password = password;
+    parameters.passwordRetyped = passwordRetyped;
+    parameters.resolve();
+    if (newKeyLength) {
+        passwordField->Clear();
+        retypeField->Clear();
+        applyPasswordLimit();
+        passwordEdited();
+    }
+    applyTransparency(parameters.showNormal ? parameters.transparencyZoomedIn
+                                            : parameters.transparencyZoomedOut);
+    applyStayOnTop();
+    refreshModeLine();
+}
+
+void cMain::openWebPage(const char* address) {
+    wxBusyCursor busy;
+    wxLogNull quiet;
+    wxLaunchDefaultBrowser(address);
+}
+
+void cMain::showCopyrights() {
+    const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().fn_str().data());
+    openInTextReader(parameters.textReaderPath, copyrightsFile(program.parent_path()).string());
+}
+
+} // namespace quillmarsh

@@ -1,0 +1,120 @@
+// The main window's two sizes, its transparency and stay-on-top style, and moving it with the mouse.
+#include "app/Artwork.h"
+#include "app/Banner.h"
+#include "app/Transparency.h"
+#include "app/WindowDecorations.h"
+#include "app/WindowSnap.h"
+#include "app/cMain.h"
+
+#include <wx/display.h>
+#include <wx/generic/statbmpg.h>
+
+namespace quillmarsh {
+
+void cMain::setZoom(bool forceZoomIn) {
+    if (forceZoomIn || !parameters.showNormal) {
+        zoomIn();
+    } else {
+        zoomOut();
+    }
+    applyStayOnTop();
+}
+
+void cMain::zoomIn() {
+    picture->SetBitmap(scaledImage(drawBanner(), FromDIP(wxSize(136, 60))));
+    picture->SetMinSize(pictureMinSize);
+    SetWindowStyleFlag((GetWindowStyleFlag() & wxSTAY_ON_TOP) | wxDEFAULT_DIALOG_STYLE);
+    setWindowDecorated(*this, true);
+    SetMinSize(laidOutSize);
+    SetClientSize(laidOutSize);
+    SetSize(laidOutSize);
+    Layout();
+    applyTransparency(parameters.transparencyZoomedIn);
+    parameters.showNormal = true;
+}
+
+void cMain::zoomOut() {
+    const wxSize square = FromDIP(wxSize(48, 48));
+    picture->SetBitmap(scaledArtwork(Artwork::Icon, square));
+    picture->SetMinSize(square);
+    SetWindowStyleFlag((GetWindowStyleFlag() & wxSTAY_ON_TOP) | wxBORDER_NONE);
+    setWindowDecorated(*this, false);
+    SetMinSize(square);
+    SetClientSize(square);
+    SetSize(square);
+    Layout();
+    applyTransparency(parameters.transparencyZoomedOut);
+    parameters.showNormal = false;
+}
+
+void cMain::applyTransparency(int level) {
+    windowAlpha = alphaForLevel(level);
+    // Without a compositing window manager the request does nothing; the window stays opaque.
+    if (CanSetTransparent()) {
+        SetTransparent(static_cast<wxByte>(windowAlpha));
+    }
+}
+
+void cMain::applyStayOnTop() {
+    const long style = GetWindowStyleFlag();
+    SetWindowStyleFlag(parameters.alwaysStayOnTop ? style | wxSTAY_ON_TOP : style & ~wxSTAY_ON_TOP);
+}
+
+void cMain::_OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    if (dragging) {
+        return;
+    }
+    CaptureMouse();
+    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
+    dragOffset = source->ClientToScreen(event.GetPosition()) - GetPosition();
+    dragging = true;
+}
+
+void cMain::_OnMouseMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (!dragging) {
+        return;
+    }
+    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
+    Move(source->ClientToScreen(event.GetPosition()) - dragOffset);
+}
+
+void cMain::_OnLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    if (!dragging) {
+        return;
+    }
+    if (HasCapture()) {
+        ReleaseMouse();
+    }
+    dragging = false;
+
+    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
+    const wxPoint drop = source->ClientToScreen(event.GetPosition()) - dragOffset;
+    const wxPoint position = GetPosition();
+    const wxSize size = GetSize();
+    const wxSize screen = wxDisplay().GetGeometry().GetSize();
+    SnapInput input;
+    input.windowPosition = {position.x, position.y};
+    input.windowWidth = size.GetWidth();
+    input.windowHeight = size.GetHeight();
+    input.screenWidth = screen.GetWidth();
+    input.screenHeight = screen.GetHeight();
+    input.dropPosition = {drop.x, drop.y};
+    input.frame = parameters.showNormal ? FromDIP(7) : 0;
+    input.threshold = FromDIP(15);
+    if (const auto snapped = snapWindowPosition(input)) {
+        Move(snapped->x, snapped->y);
+    }
+}
+
+void cMain::_OnLeftDoubleClick(wxMouseEvent&) {
+    setZoom(false);
+}
+
+void cMain::_OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
+    dragging = false;
+}
+
+} // namespace quillmarsh

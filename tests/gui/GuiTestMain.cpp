@@ -1,0 +1,117 @@
+// Runs the GUI tests inside a running wxWidgets event loop, so that yields, pending events and modal
+// hooks behave as in the program. Listing the tests (as CTest does at build time) needs no display.
+#include "GuiTestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+std::filesystem::path testRoot;
+
+// Answers any modal dialog that no wxTEST_DIALOG() expected, failing the test rather than waiting.
+class UnexpectedDialogHook : public wxModalDialogHook {
+  protected:
+    int Enter(wxDialog* dialog) override {
+        wxString text = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            text = box->GetCaption() + ": " + box->GetMessage();
+        }
+        ADD_FAILURE() << "unexpected modal dialog: " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+void failOnAssert(const wxString& file, int line, const wxString& function, const wxString& condition,
+                  const wxString& message) {
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << "wxWidgets assertion " << condition.utf8_string() << " in " << function.utf8_string() << ": "
+        << message.utf8_string();
+}
+
+class GuiTestApp : public wxApp {
+  public:
+    bool OnInit() override {
+        wxInitAllImageHandlers();
+        SetExitOnFrameDelete(false);
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxSetAssertHandler(failOnAssert);
+        unexpectedDialogs.Register();
+        return true;
+    }
+
+    int OnRun() override {
+        CallAfter([this] {
+            result = RUN_ALL_TESTS();
+            ExitMainLoop();
+        });
+        wxApp::OnRun();
+        return result;
+    }
+
+  private:
+    UnexpectedDialogHook unexpectedDialogs;
+    int result = 1;
+};
+
+} // namespace
+
+namespace quillmarsh::testing {
+
+void processPendingEvents() {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxTheApp->ProcessIdle();
+}
+
+bool settlesTo(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        processPendingEvents();
+        if (condition()) {
+            return true;
+        }
+        wxMilliSleep(10);
+    }
+    return condition();
+}
+
+void useFreshHome(const std::string& testName) {
+    const std::filesystem::path home = testRoot / testName;
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(home / "tmp");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+}
+
+} // namespace quillmarsh::testing
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillmarsh-gui-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return 2;
+    }
+    testRoot = pattern;
+    quillmarsh::testing::useFreshHome("start");
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("NO_AT_BRIDGE", "1", 1);
+
+    wxApp::SetInstance(new GuiTestApp);
+    const int result = wxEntry(argc, argv);
+    std::filesystem::remove_all(testRoot);
+    return result;
+}
