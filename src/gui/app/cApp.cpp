@@ -1,4 +1,5 @@
 #include "app/cApp.h"
+#include "platform/MemoryTuning.h"
 
 #include "app/Artwork.h"
 #include "app/AvxRefusal.h"
@@ -17,6 +18,7 @@ bool cApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
+    tuneMemoryAllocator();
     ProcessorFeatures features{};
     probeProcessorFeatures(features);
     if (!processorSupportsBuild(features)) {
