@@ -1,0 +1,42 @@
+#include "crypto/BlockFinder.h"
+
+#include "crypto/HeaderCodec.h"
+#include "job/SingleFile.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace quillmarsh {
+
+std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode,
+                                    const CryptoPP::SecByteBlock& key) {
+    const std::uint64_t fileSize = std::filesystem::file_size(file.path);
+    std::vector<BlockExtent> blocks;
+    std::uint64_t position = 0;
+    while (position < fileSize) {
+        BlockExtent block;
+        HeaderVersion version = readHeaderWithMessages(file, position, cipher, mode, key, block.header);
+        if (version == kVersionNotRecognised) {
+            throw std::runtime_error("NOT QUILLMARSH FILE");
+        }
+        if (version == kVersionUnmanaged) {
+            throw std::runtime_error("UNMANAGED VERSION");
+        }
+        const std::uint64_t remaining = fileSize - position;
+        const std::uint64_t payload = block.header.payloadSize();
+        const std::uint64_t headerSize = block.header.headerSize();
+        // Compared step by step so that a huge stored size cannot wrap around.
+        if (payload > remaining || headerSize > remaining ||
+            bodyLength(mode, payload) > remaining - headerSize) {
+            throw std::runtime_error("TRUNCATED QUILLMARSH FILE");
+        }
+        block.number = blocks.size() + 1;
+        block.offset = position;
+        block.length = headerSize + bodyLength(mode, payload);
+        position += block.length;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+} // namespace quillmarsh
