@@ -1,8 +1,10 @@
 // The main window's commands: context menu, keyboard accelerators and what each command does.
 #include "ProductInfo.h"
+#include "about/AboutCommand.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "crypto/Catalogue.h"
+#include "settings/OptionsCommand.h"
 
 #include <wx/accel.h>
 #include <wx/filename.h>
@@ -73,6 +75,7 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
     case ids::kDeleteLog:
         break;
     case ids::kSettings:
+        runOptionsDialog(*this);
         break;
     case ids::kZoom:
         setZoom(false);
@@ -92,6 +95,7 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
         showCopyrights();
         break;
     case ids::kAbout:
+        runAboutBox(this);
         break;
     case ids::kExit:
         Destroy();
