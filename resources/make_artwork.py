@@ -299,7 +299,7 @@ def draw_about_logo():
     canvas.paint(keyhole, (236, 240, 245), bbox=(130, 100, 190, 150))
 
     canvas.paint(key(214, 36, 70, 10, 30), (24, 28, 34), bbox=(195, 15, 300, 110))
-    canvas.paint(rounded_box(300, 118, 870, 121, 1.5), (150, 160, 172))
+    canvas.paint(rounded_box(300, 110, 870, 113, 1.5), (150, 160, 172))
     canvas.write_png("about_logo.png")
 
 

@@ -34,10 +34,10 @@ wxImage drawAboutLogo() {
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         dc.SetTextForeground(wxColour(20, 24, 30));
         dc.SetFont(fontOrFallback(40, wxFONTFAMILY_SWISS, wxFONTWEIGHT_BOLD, "Tahoma"));
-        dc.DrawText("Quillmarsh", 310, 22);
+        dc.DrawText("Quillmarsh", 310, 18);
         dc.SetTextForeground(wxColour(90, 100, 112));
         dc.SetFont(fontOrFallback(17, wxFONTFAMILY_SWISS, wxFONTWEIGHT_NORMAL, "Tahoma"));
-        dc.DrawText(_("Professional file encryption"), 312, 126);
+        dc.DrawText(_("Professional file encryption"), 312, 124);
     }
     return canvas.ConvertToImage();
 }

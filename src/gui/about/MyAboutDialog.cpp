@@ -17,6 +17,8 @@ namespace quillmarsh {
 MyAboutDialog::MyAboutDialog(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                              const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style) {
+    // The box has a fixed size; the system's texts fit it in the small font of a dialog of this kind.
+    SetFont(wxFont(wxFontInfo(9)));
     const int gap = FromDIP(4);
     auto* column = new wxBoxSizer(wxVERTICAL);
 

@@ -58,6 +58,12 @@ cAbout::cAbout(wxWindow* parent, UpdateServer server) : MyAboutDialog(parent) {
     ProcessorFeatures features;
     probeProcessorFeatures(features);
     processorText->SetLabel(wxString::FromUTF8(processorDescription(features)));
+    // Texts longer than the fixed-size box wraps onto a second line rather than being cut off.
+    const int width = GetClientSize().GetWidth() - FromDIP(16);
+    for (wxStaticText* text : {systemText, processorText}) {
+        text->Wrap(width);
+    }
+    Layout();
     Bind(wxEVT_PAINT, &cAbout::onPaint, this);
     Bind(wxEVT_TEXT_URL, &cAbout::onLink, this);
     statusLine->ChangeValue(_("Try to looking for new version. Waiting for suitable connection..."));
@@ -113,7 +119,8 @@ void cAbout::showUpdateState() {
     shownState = state;
     const bool waitingOrFailed = state == UpdateState::Checking || state == UpdateState::Failed;
     statusLine->SetForegroundColour(waitingOrFailed ? kWaitingColour : *wxBLACK);
-    statusLine->SetDefaultStyle(wxTextAttr(waitingOrFailed ? kWaitingColour : *wxBLACK));
+    // The colour is the control's; as a style of the inserted text it would hide the link's own.
+    statusLine->SetDefaultStyle(wxTextAttr());
     statusLine->ChangeValue(updateStatusText(state, newerVersion));
     statusLine->Refresh();
     statusIcon->SetBitmap(scaledImage(loadStatusPicture(state), FromDIP(wxSize(12, 12))));

@@ -4,13 +4,13 @@
 #include "platform/SystemPaths.h"
 #include "settings/AdvancedPageTexts.h"
 #include "settings/PartitionSizes.h"
+#include "settings/Pickers.h"
 #include "settings/TempFolderCheck.h"
 #include "settings/WarningBox.h"
 
 #include <system_error>
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/dirdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -118,7 +118,7 @@ void cConfig_Advanced::showFreeSpace() {
 
 void cConfig_Advanced::pickFolder() {
     const wxString start = wxString::FromUTF8(folderPickerStart(tempFolder->GetValue().utf8_string()));
-    wxDirDialog dialog(this, _("Save Temp Folder"), start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    FolderPicker dialog(this, _("Save Temp Folder"), start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) {
         tempFolder->ChangeValue(dialog.GetPath());
         showFreeSpace();

@@ -3,12 +3,12 @@
 #include "log/LogPathCheck.h"
 #include "log/TextReader.h"
 #include "settings/ChoiceTransfer.h"
+#include "settings/Pickers.h"
 #include "settings/WarningBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -93,17 +93,17 @@ void cConfig_Logging::openLogFile() {
 }
 
 void cConfig_Logging::pickLogFilePath() {
-    wxFileDialog dialog(this, _("Save log file"), folderOf(logFile), "quillmarsh.txt",
-                        _("Text files (*.txt)|*.txt|Log files (*.log)|*.log"),
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    FilePicker dialog(this, _("Save log file"), folderOf(logFile), "quillmarsh.txt",
+                      _("Text files (*.txt)|*.txt|Log files (*.log)|*.log"),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() == wxID_OK) {
         logFile->ChangeValue(dialog.GetPath());
     }
 }
 
 void cConfig_Logging::pickReaderPath() {
-    wxFileDialog dialog(this, _("Save app filename"), folderOf(reader), wxEmptyString,
-                        _("Programs (*)|*|All files (*.*)|*.*"), wxFD_OPEN);
+    FilePicker dialog(this, _("Save app filename"), folderOf(reader), wxEmptyString,
+                      _("Programs (*)|*|All files (*.*)|*.*"), wxFD_OPEN);
     if (dialog.ShowModal() == wxID_OK) {
         reader->ChangeValue(dialog.GetPath());
     }
