@@ -2,16 +2,16 @@
 // hooks behave as in the program. Listing the tests (as CTest does at build time) needs no display.
 #include "GuiTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <wx/utils.h>
 
 namespace {
 
@@ -19,7 +19,7 @@ std::filesystem::path testRoot;
 
 // Answers any modal dialog that no wxTEST_DIALOG() expected, failing the test rather than waiting.
 class UnexpectedDialogHook : public wxModalDialogHook {
-protected:
+  protected:
     int Enter(wxDialog* dialog) override {
         wxString text = dialog->GetTitle();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
@@ -39,7 +39,7 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
 }
 
 class GuiTestApp : public wxApp {
-public:
+  public:
     bool OnInit() override {
         wxInitAllImageHandlers();
         SetExitOnFrameDelete(false);
@@ -58,7 +58,7 @@ public:
         return result;
     }
 
-private:
+  private:
     UnexpectedDialogHook unexpectedDialogs;
     int result = 1;
 };
@@ -71,6 +71,17 @@ void processPendingEvents() {
     wxTheApp->ProcessPendingEvents();
     wxYield();
     wxTheApp->ProcessIdle();
+}
+
+bool settlesTo(const std::function<bool()>& condition) {
+    for (int i = 0; i < 100; ++i) {
+        processPendingEvents();
+        if (condition()) {
+            return true;
+        }
+        wxMilliSleep(10);
+    }
+    return condition();
 }
 
 void useFreshHome(const std::string& testName) {

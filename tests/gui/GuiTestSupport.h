@@ -1,8 +1,18 @@
 #pragma once
 
+#include <functional>
 #include <gtest/gtest.h>
-
+#include <ostream>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
+
+// Readable sizes and points in failure messages.
+inline std::ostream& operator<<(std::ostream& out, const wxSize& size) {
+    return out << size.GetWidth() << "x" << size.GetHeight();
+}
+inline std::ostream& operator<<(std::ostream& out, const wxPoint& point) {
+    return out << "(" << point.x << ", " << point.y << ")";
+}
 
 // Modal dialogs shown inside wxTEST_DIALOG() are answered by the test; a wrong or missing one fails the
 // running GoogleTest test instead of raising a wxWidgets assertion.
@@ -13,10 +23,10 @@ class GTestModalHook;
 #include <wx/testing.h>
 
 class GTestModalHook : public wxTestingModalHook {
-public:
+  public:
     GTestModalHook(const char* file, int line, const char* func) : wxTestingModalHook(file, line, func) {}
 
-protected:
+  protected:
     void ReportFailure(const wxString& message) override { ADD_FAILURE() << message.utf8_string(); }
 };
 
@@ -24,6 +34,11 @@ namespace quillmarsh::testing {
 
 // Handles the events queued so far, as the event loop would between two user actions.
 void processPendingEvents();
+
+// Handles events until the condition holds or a second has passed; returns the condition. The X server
+// answers size and position requests asynchronously, so a late answer to an earlier request may show
+// for a moment before the last one arrives.
+bool settlesTo(const std::function<bool()>& condition);
 
 // Gives every test its own home, configuration and temporary folders, so settings, logs and GTK's
 // files of one test never reach another test or the real user's folders.

@@ -7,12 +7,13 @@ namespace quillmarsh::testing {
 
 // The main window with its controls and state opened up for the tests.
 class TestableMain : public cMain {
-public:
+  public:
     using cMain::cMain;
 
     using cMain::_OnProgressReport;
     using cMain::automaticButton;
     using cMain::breakRequested;
+    using cMain::busyInfo;
     using cMain::decryptionButton;
     using cMain::digestButton;
     using cMain::dragging;
@@ -36,7 +37,7 @@ public:
 
 // A fresh home folder and a main window built in it for every test.
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

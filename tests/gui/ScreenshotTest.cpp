@@ -3,10 +3,9 @@
 //       build/tests/gui/quillmarsh_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
 #include "MainWindowFixture.h"
 
+#include <cstdlib>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-#include <cstdlib>
 
 namespace quillmarsh::testing {
 
@@ -21,9 +20,9 @@ void grab(wxWindow* window, const wxString& file) {
     const wxRect area = window->GetScreenRect().Inflate(12);
     const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
     const wxString arguments[] = {"import", "-window", "root", "-crop", crop, "+repage", file};
-    const wchar_t* argv[] = {arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(),
-                             arguments[3].wc_str(), arguments[4].wc_str(), arguments[5].wc_str(),
-                             arguments[6].wc_str(), nullptr};
+    const wchar_t* argv[] = {
+        arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(), arguments[3].wc_str(),
+        arguments[4].wc_str(), arguments[5].wc_str(), arguments[6].wc_str(), nullptr};
     EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
 }
 

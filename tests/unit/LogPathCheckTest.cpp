@@ -49,6 +49,7 @@ TEST(LogPathCheckTest, UnwritablePathsBecomeTheDefault) {
         (folder / "missing" / "a.log").string(), // folder does not exist
         folder.path().string(),                  // a folder, not a file
         (folder / "plain" / "a.log").string(),   // below a plain file
+        (folder / "100%N.log").string(),         // the log library would read %N as a placeholder
         "",
     };
     for (const std::string& bad : cases) {

@@ -23,18 +23,26 @@ TemporaryPath makeTemporaryName(const std::filesystem::path& reference, int mode
     return {reference.parent_path() / randomUuidText(), kOriginBesideFile};
 }
 
+void createExclusiveFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw std::filesystem::filesystem_error("create temporary file", path,
+                                                std::error_code(errno, std::generic_category()));
+    }
+    ::close(fd);
+}
+
 TemporaryPath createTemporaryFile(const std::filesystem::path& reference, int mode) {
     for (int attempt = 0;; ++attempt) {
         TemporaryPath candidate = makeTemporaryName(reference, mode);
-        int fd = ::open(candidate.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        try {
+            createExclusiveFile(candidate.path);
             return candidate;
-        }
-        // A clash of two random UUIDs is next to impossible; anything else is a real failure.
-        if (errno != EEXIST || attempt >= 3) {
-            throw std::filesystem::filesystem_error("create temporary file", candidate.path,
-                                                    std::error_code(errno, std::generic_category()));
+        } catch (const std::filesystem::filesystem_error& error) {
+            // A clash of two random UUIDs is next to impossible; anything else is a real failure.
+            if (error.code() != std::errc::file_exists || attempt >= 3) {
+                throw;
+            }
         }
     }
 }

@@ -19,6 +19,11 @@ std::string randomUuidText();
 // taken as a folder (origin 2). Nothing is created.
 TemporaryPath makeTemporaryName(const std::filesystem::path& reference, int mode);
 
+// Creates an empty file readable and writable by the owner only. Fails with
+// std::filesystem::filesystem_error (file_exists) when anything has the name already, a link included:
+// nothing that exists is ever opened.
+void createExclusiveFile(const std::filesystem::path& path);
+
 // Like makeTemporaryName, and creates the file: exclusively (never through an existing name or link)
 // and readable by the owner only, since temporaries hold plaintext in folders others may share.
 // Throws std::filesystem::filesystem_error when the file cannot be created.

@@ -1,16 +1,27 @@
 #include "log/LogDeletion.h"
 
+#include "job/Disposal.h"
+#include "job/SingleFile.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace quillmarsh {
 
 bool disposeOfLogFile(const Parameters& settings) {
-    // LOCAL STAND-IN until job/Disposal.h is available: a plain removal, without the wiping passes
-    // that aes.turnOnWipingforTempFiles asks for. To be replaced by the file-disposal operation.
     std::error_code error;
-    std::filesystem::remove(settings.logFilename, error);
-    return !error;
+    if (!std::filesystem::exists(settings.logFilename, error)) {
+        return !error;
+    }
+    try {
+        // The disposal's messages go to this throw-away record and reach no log.
+        SingleFile record(settings.logFilename);
+        dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
+                settings.wipingPassCounter);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool deleteActivityLog(LogSinkPtr& sink, const Parameters& settings) {

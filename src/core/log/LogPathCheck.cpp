@@ -13,6 +13,11 @@ std::string defaultLogPath() {
 }
 
 bool checkLogPath(std::string& path) {
+    // The log library reads '%' in a file name as a placeholder and would write somewhere else.
+    if (path.find('%') != std::string::npos) {
+        path = defaultLogPath();
+        return true;
+    }
     int fd = path.empty()
                  ? -1
                  : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);

@@ -9,7 +9,8 @@ namespace quillmarsh {
 std::string defaultLogPath();
 
 // Checks that the log file can be opened for appending (creating it, never truncating it). When it
-// cannot, the path becomes defaultLogPath() and the function returns true. A file that is empty after
+// cannot, or its name holds a '%' (which the log library would read as a placeholder), the path
+// becomes defaultLogPath() and the function returns true. A file that is empty after
 // the check is removed again, so the check leaves no empty file behind.
 bool checkLogPath(std::string& path);
 

@@ -5,9 +5,8 @@
 #include "embedded/EyeOpenPng.h"
 #include "embedded/IconPng.h"
 
-#include <wx/mstream.h>
-
 #include <span>
+#include <wx/mstream.h>
 
 namespace quillmarsh {
 
@@ -39,6 +38,8 @@ wxBitmap scaledImage(const wxImage& image, const wxSize& size) {
     return wxBitmap(image.Scale(size.GetWidth(), size.GetHeight(), wxIMAGE_QUALITY_HIGH));
 }
 
-wxBitmap scaledArtwork(Artwork picture, const wxSize& size) { return scaledImage(loadArtwork(picture), size); }
+wxBitmap scaledArtwork(Artwork picture, const wxSize& size) {
+    return scaledImage(loadArtwork(picture), size);
+}
 
 } // namespace quillmarsh

@@ -4,7 +4,14 @@
 
 namespace quillmarsh {
 
-bool processorSupportsBuild() { return true; }
+bool processorSupportsBuild(const ProcessorFeatures& features) {
+#if defined(__x86_64__) || defined(_M_X64)
+    return features.avx && features.osAvx;
+#else
+    (void)features;
+    return true;
+#endif
+}
 
 std::string avxRefusalMessage() {
     return std::string("This build of Quillmarsh needs AVX Advanced Instruction Set to run.\n"

@@ -6,7 +6,8 @@ namespace quillmarsh {
 
 wxFont fontOrFallback(int points, wxFontFamily family, wxFontWeight weight, const wxString& face) {
     const wxString chosen = wxFontEnumerator::IsValidFacename(face) ? face : wxString();
-    return wxFont(wxFontInfo(points).Family(family).Style(wxFONTSTYLE_NORMAL).Weight(weight).FaceName(chosen));
+    return wxFont(
+        wxFontInfo(points).Family(family).Style(wxFONTSTYLE_NORMAL).Weight(weight).FaceName(chosen));
 }
 
 } // namespace quillmarsh

@@ -67,15 +67,16 @@ MyMainDialog::MyMainDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     passwordLabel = new wxGenericStaticText(passwordBox, ids::kPasswordLabel, _("Password"));
     passwordLabel->SetMinSize(wxSize(FromDIP(100), wxDefaultCoord));
     labelRow->Add(passwordLabel, 0, wxTOP, 3);
-    showHideButton = new wxBitmapButton(passwordBox, wxID_ANY, scaledArtwork(Artwork::EyeCrossed, FromDIP(wxSize(16, 16))),
-                                        wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+    showHideButton =
+        new wxBitmapButton(passwordBox, wxID_ANY, scaledArtwork(Artwork::EyeCrossed, FromDIP(wxSize(16, 16))),
+                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
     showHideButton->SetMinSize(FromDIP(wxSize(16, 16)));
     showHideButton->SetToolTip(_("show/hide password"));
     labelRow->Add(showHideButton, 0, wxALIGN_BOTTOM, 0);
     passwordColumn->Add(labelRow, 1, wxEXPAND, 0);
 
-    passwordField = new wxTextCtrl(passwordBox, ids::kPassword, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                   wxTE_PASSWORD);
+    passwordField = new wxTextCtrl(passwordBox, ids::kPassword, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, wxTE_PASSWORD);
     passwordField->SetToolTip(_("Type your password (no more than 32 characters). The indication "
                                 "(length,complexity) means respectively password's length and complexity."));
     passwordColumn->Add(passwordField, 0, wxEXPAND | wxBOTTOM, 0);

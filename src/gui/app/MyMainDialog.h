@@ -20,13 +20,13 @@ class GaugeWithText;
 // The main window's layout: its controls, their ids, labels and tooltips, and nothing else.
 // Kept apart from the behaviour (cMain) in the manner of a designer-generated class.
 class MyMainDialog : public wxDialog {
-public:
+  public:
     MyMainDialog(wxWindow* parent, wxWindowID id = ids::kMainWindow, const wxString& title = _("Quillmarsh"),
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                  long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = "dialog");
     ~MyMainDialog() override = default;
 
-protected:
+  protected:
     wxGenericStaticBitmap* picture;
     wxRadioButton* encryptionButton;
     wxRadioButton* decryptionButton;

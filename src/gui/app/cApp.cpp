@@ -5,11 +5,10 @@
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 
+#include <cstdlib>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
-
-#include <cstdlib>
 
 namespace quillmarsh {
 
@@ -18,7 +17,9 @@ bool cApp::OnInit() {
         return false;
     }
     wxInitAllImageHandlers();
-    if (!processorSupportsBuild()) {
+    ProcessorFeatures features{};
+    probeProcessorFeatures(features);
+    if (!processorSupportsBuild(features)) {
         wxMessageBox(wxString::FromUTF8(avxRefusalMessage()), "ERROR", wxOK | wxICON_ERROR, nullptr);
         std::exit(EXIT_SUCCESS); // refused before any window or file exists
     }

@@ -9,11 +9,11 @@ class cMain;
 // The application object: checks the processor, creates the main window, gives it its icon and shows
 // it. All other start-up and shutdown work belongs to the main window.
 class cApp : public wxApp {
-public:
+  public:
     ~cApp() override = default;
     bool OnInit() override;
 
-private:
+  private:
     cMain* mainWindow = nullptr; // owned by the window hierarchy; deletes itself when destroyed
 };
 

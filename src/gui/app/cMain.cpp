@@ -1,6 +1,8 @@
 #include "app/cMain.h"
 
 #include "app/WindowIds.h"
+#include "log/LogDeletion.h"
+#include "settings/SettingsFile.h"
 
 #include <wx/busyinfo.h>
 #include <wx/display.h>
@@ -18,6 +20,10 @@ namespace {
 ScreenSize primaryScreenSize() {
     const wxRect screen = wxDisplay().GetGeometry();
     return ScreenSize{screen.GetWidth(), screen.GetHeight()};
+}
+
+void showErrorBox(const std::string& text) {
+    wxMessageBox(wxString::FromUTF8(text), "ERROR", wxOK | wxICON_ERROR, nullptr);
 }
 
 } // namespace
@@ -47,7 +53,11 @@ cMain::~cMain() {
     // A job's windows go first, should the window be destroyed while one is open.
     progressDialog.reset();
     busyInfo.reset();
+    if (parameters.deleteLogFileOnExit) {
+        disposeOfLogAtExit();
+    }
     saveOrDeleteSettings();
+    detachActivityLog(logSink);
 }
 
 void cMain::bindEvents() {
@@ -71,19 +81,47 @@ void cMain::bindEvents() {
 }
 
 void cMain::loadAndApplySettings() {
+    if (const auto problem = loadSettings(parameters, primaryScreenSize())) {
+        showErrorBox(*problem);
+    }
     applyStartupMode();
     parameters.resolve();
     applyPasswordLimit();
+    logSink = attachActivityLog(parameters.logFilename);
+}
+
+void cMain::disposeOfLogAtExit() {
+    detachActivityLog(logSink);
+    disposeOfLogFile(parameters);
 }
 
 void cMain::saveOrDeleteSettings() {
+    if (parameters.restoreFactorySettings) {
+        if (const auto problem = deleteSettingsFile()) {
+            showErrorBox(*problem);
+        }
+        return;
+    }
     parameters.mainModality = checkedMode();
     const wxPoint position = GetPosition();
     parameters.startupCoordX = position.x;
     parameters.startupCoordY = position.y;
+    if (const auto problem = saveSettings(parameters)) {
+        showErrorBox(*problem);
+    }
 }
 
-void cMain::_OnClose(wxCloseEvent&) { Destroy(); }
+void cMain::deleteLog() {
+    const wxString question =
+        wxString::Format(_("Are you sure to delete '%s'?"), wxString::FromUTF8(parameters.logFilename));
+    if (wxMessageBox(question, _("Question"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES) {
+        deleteActivityLog(logSink, parameters);
+    }
+}
+
+void cMain::_OnClose(wxCloseEvent&) {
+    Destroy();
+}
 
 void cMain::_OnCharHook(wxKeyEvent& event) {
     // The window has no cancel button, so Esc is turned into the close request here.

@@ -3,6 +3,7 @@
 #include "app/MyMainDialog.h"
 #include "job/JobDialogue.h"
 #include "job/ProgressSink.h"
+#include "log/ActivityLog.h"
 #include "settings/Parameters.h"
 
 #include <atomic>
@@ -25,7 +26,7 @@ namespace quillmarsh {
 // an icon square, moves and snaps under the mouse, and is the front end of a job (progress sink and
 // dialogue). Destroying it saves the settings.
 class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
-public:
+  public:
     explicit cMain(wxWindow* parent = nullptr, wxWindowID id = ids::kMainWindow);
     ~cMain() override;
 
@@ -58,7 +59,7 @@ public:
     void showReport(const std::string& text, bool userBreak) override;
     void openLog(const std::string& logPath, const std::string& readerPath) override;
 
-protected:
+  protected:
     // Event handlers, bound while the window is constructed.
     void _OnDropFiles(wxDropFilesEvent& event);
     void _OnProgressReport(wxThreadEvent& event);
@@ -77,7 +78,7 @@ protected:
     void _OnRetypeKeyUp(wxKeyEvent& event);
 
     // Runs a job over the dropped paths (in drop order) with this window as its front end.
-    void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
+    virtual void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
 
     Parameters parameters;
 
@@ -98,7 +99,10 @@ protected:
     std::string progressCaption;
     std::unique_ptr<wxBusyInfo> busyInfo;
 
-private:
+    // The activity log's sink, attached while the window is constructed.
+    LogSinkPtr logSink;
+
+  private:
     void bindEvents();
     void loadAndApplySettings();
     void installAccelerators();
@@ -121,9 +125,10 @@ private:
     void passwordEmptied();
     wxTextCtrl* rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&));
 
-    void startReader(const std::string& readerPath, const wxString& filePath);
     void openWebPage(const char* address);
     void showCopyrights();
+    void deleteLog();
+    void disposeOfLogAtExit();
     void saveOrDeleteSettings();
 };
 

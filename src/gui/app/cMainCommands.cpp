@@ -1,20 +1,20 @@
 // The main window's commands: context menu, keyboard accelerators and what each command does.
 #include "ProductInfo.h"
 #include "about/AboutCommand.h"
+#include "app/CopyrightsFile.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "crypto/Catalogue.h"
+#include "log/TextReader.h"
 #include "settings/OptionsCommand.h"
 
+#include <array>
 #include <wx/accel.h>
-#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-
-#include <array>
 
 namespace quillmarsh {
 
@@ -70,9 +70,10 @@ void cMain::_OnContextMenu(wxContextMenuEvent&) {
 void cMain::_OnMenuCommand(wxCommandEvent& event) {
     switch (event.GetId()) {
     case ids::kOpenLog:
-        startReader(parameters.textReaderPath, wxString::FromUTF8(parameters.logFilename));
+        openInTextReader(parameters.textReaderPath, parameters.logFilename);
         break;
     case ids::kDeleteLog:
+        deleteLog();
         break;
     case ids::kSettings:
         runOptionsDialog(*this);
@@ -121,18 +122,10 @@ void cMain::applyOptions(const Parameters& edited) {
         applyPasswordLimit();
         passwordEdited();
     }
-    applyTransparency(parameters.showNormal ? parameters.transparencyZoomedIn : parameters.transparencyZoomedOut);
+    applyTransparency(parameters.showNormal ? parameters.transparencyZoomedIn
+                                            : parameters.transparencyZoomedOut);
     applyStayOnTop();
     refreshModeLine();
-}
-
-void cMain::startReader(const std::string& readerPath, const wxString& filePath) {
-    // The reader gets the file as one argument; no shell ever sees the path.
-    const wxString reader = wxString::FromUTF8(readerPath);
-    const wxString arguments[] = {reader, filePath};
-    const wchar_t* argv[] = {arguments[0].wc_str(), arguments[1].wc_str(), nullptr};
-    wxLogNull quiet; // a reader that cannot be started is not reported
-    wxExecute(argv, wxEXEC_ASYNC);
 }
 
 void cMain::openWebPage(const char* address) {
@@ -142,18 +135,8 @@ void cMain::openWebPage(const char* address) {
 }
 
 void cMain::showCopyrights() {
-    // Next to the program in the build tree; in <prefix>/share/quillmarsh once installed.
-    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    wxFileName notice(program.GetPath(), "copyrights.txt");
-    if (!notice.FileExists()) {
-        notice.AssignDir(program.GetPath());
-        notice.AppendDir("..");
-        notice.AppendDir("share");
-        notice.AppendDir("quillmarsh");
-        notice.SetFullName("copyrights.txt");
-        notice.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    }
-    startReader(parameters.textReaderPath, notice.GetFullPath());
+    const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().fn_str().data());
+    openInTextReader(parameters.textReaderPath, copyrightsFile(program.parent_path()).string());
 }
 
 } // namespace quillmarsh

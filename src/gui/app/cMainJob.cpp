@@ -2,8 +2,10 @@
 // message boxes of a job.
 #include "app/WindowIds.h"
 #include "app/cMain.h"
+#include "log/TextReader.h"
 #include "platform/TextConversion.h"
 
+#include <charconv>
 #include <wx/busyinfo.h>
 #include <wx/control.h>
 #include <wx/dcclient.h>
@@ -11,8 +13,6 @@
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
-
-#include <charconv>
 
 namespace quillmarsh {
 
@@ -61,11 +61,25 @@ void cMain::yield() {
     wxSafeYield(keepEnabled, true);
 }
 
-bool cMain::stopRequested() const { return breakRequested.load(); }
+bool cMain::stopRequested() const {
+    return breakRequested.load();
+}
 
-void cMain::beginJob() {}
+void cMain::beginJob() {
+    // While a job runs, thread events of any id show its progress, beside the permanent binding of
+    // the progress report's own id.
+    Bind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+}
 
-void cMain::endJob() {}
+void cMain::endJob() {
+    // Back to idle whatever way the job ended: no notice, no busy cursor, no progress dialog.
+    busyInfo.reset();
+    while (wxIsBusy()) {
+        wxEndBusyCursor();
+    }
+    progressDialog.reset();
+    Unbind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+}
 
 void cMain::showError(const std::string& caption, const std::string& text) {
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
@@ -116,7 +130,7 @@ void cMain::showReport(const std::string& text, bool userBreak) {
 }
 
 void cMain::openLog(const std::string& logPath, const std::string& readerPath) {
-    startReader(readerPath, wxString::FromUTF8(logPath));
+    openInTextReader(readerPath, logPath);
 }
 
 void cMain::_OnProgressReport(wxThreadEvent& event) {
@@ -130,8 +144,8 @@ void cMain::_OnProgressReport(wxThreadEvent& event) {
         return;
     }
     wxClientDC dc(this);
-    const wxString shown =
-        wxControl::Ellipsize(event.GetString(), dc, wxELLIPSIZE_START, progressDialog->GetSize().GetWidth() - 60);
+    const wxString shown = wxControl::Ellipsize(event.GetString(), dc, wxELLIPSIZE_START,
+                                                progressDialog->GetSize().GetWidth() - 60);
     const wxString message = wxString::FromUTF8(progressCaption) +
                              wxString::FromUTF8(percentText(progressDone * 0.0001)) + "%)\n\n" + shown;
     breakRequested = !progressDialog->Update(static_cast<int>(progressDone), message);

@@ -2,7 +2,9 @@
 #include "app/Artwork.h"
 #include "app/cMain.h"
 #include "meter/GaugeWithText.h"
+#include "meter/PasswordMeter.h"
 
+#include <algorithm>
 #include <wx/bmpbuttn.h>
 #include <wx/generic/stattextg.h>
 #include <wx/radiobut.h>
@@ -10,13 +12,13 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-
 namespace quillmarsh {
 
 namespace {
 
-wxString fromUtf8(const std::string& text) { return wxString::FromUTF8(text); }
+wxString fromUtf8(const std::string& text) {
+    return wxString::FromUTF8(text);
+}
 
 } // namespace
 
@@ -53,14 +55,16 @@ int cMain::checkedMode() const {
 
 wxString cMain::encoderSummary() const {
     if (parameters.applyCompressionBeforeEnc) {
-        return wxString::Format(_("Using encoder: %s (keylen: %s, mode: %s), compression: %s (level: %s), digest: %s"),
-                                fromUtf8(parameters.encryptionAlgorithm), fromUtf8(parameters.keyLengthEncryption),
-                                fromUtf8(parameters.operationMode), fromUtf8(parameters.algorithmCompression),
-                                fromUtf8(parameters.levelCompression), fromUtf8(parameters.digestForEncryption));
+        return wxString::Format(
+            _("Using encoder: %s (keylen: %s, mode: %s), compression: %s (level: %s), digest: %s"),
+            fromUtf8(parameters.encryptionAlgorithm), fromUtf8(parameters.keyLengthEncryption),
+            fromUtf8(parameters.operationMode), fromUtf8(parameters.algorithmCompression),
+            fromUtf8(parameters.levelCompression), fromUtf8(parameters.digestForEncryption));
     }
     return wxString::Format(_("Using encoder: %s (keylen: %s, mode: %s), digest: %s"),
-                            fromUtf8(parameters.encryptionAlgorithm), fromUtf8(parameters.keyLengthEncryption),
-                            fromUtf8(parameters.operationMode), fromUtf8(parameters.digestForEncryption));
+                            fromUtf8(parameters.encryptionAlgorithm),
+                            fromUtf8(parameters.keyLengthEncryption), fromUtf8(parameters.operationMode),
+                            fromUtf8(parameters.digestForEncryption));
 }
 
 void cMain::setModeLine(int mode, bool atStartUp) {
@@ -94,7 +98,8 @@ void cMain::setModeLine(int mode, bool atStartUp) {
 }
 
 void cMain::refreshModeLine() {
-    const wxRadioButton* const buttons[] = {encryptionButton, decryptionButton, automaticButton, digestButton};
+    const wxRadioButton* const buttons[] = {encryptionButton, decryptionButton, automaticButton,
+                                            digestButton};
     for (int mode = kModeEncryption; mode <= kModeDigest; ++mode) {
         if (buttons[mode - 1]->GetValue()) {
             parameters.mainModality = mode;
@@ -138,7 +143,14 @@ void cMain::colourRetypedText() {
     retypeField->Refresh();
 }
 
-void cMain::updateMeter() {}
+void cMain::updateMeter() {
+    PasswordMeter strength;
+    strength.evaluate(passwordMeterInput(parameters.password));
+    strength.describe();
+    meter->setValue(static_cast<int>(std::clamp<std::int64_t>(strength.score, 0, 100)));
+    meter->setText(wxString::FromUTF8(strength.label));
+    meter->Refresh();
+}
 
 void cMain::passwordEmptied() {
     retypeLabel->Enable(false);
@@ -178,8 +190,8 @@ void cMain::_OnRetypeKeyUp(wxKeyEvent& event) {
 
 wxTextCtrl* cMain::rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&)) {
     // A GTK entry cannot switch masking once created, so the field is replaced by a new one.
-    auto* replacement = new wxTextCtrl(field->GetParent(), field->GetId(), field->GetValue(), wxDefaultPosition,
-                                       wxDefaultSize, passwordHidden ? 0 : wxTE_PASSWORD);
+    auto* replacement = new wxTextCtrl(field->GetParent(), field->GetId(), field->GetValue(),
+                                       wxDefaultPosition, wxDefaultSize, passwordHidden ? 0 : wxTE_PASSWORD);
     replacement->SetToolTip(field->GetToolTipText());
     replacement->SetMaxLength(parameters.keyLengthBytes);
     replacement->MoveAfterInTabOrder(field);

@@ -109,8 +109,12 @@ void cMain::_OnLeftUp(wxMouseEvent& event) {
     }
 }
 
-void cMain::_OnLeftDoubleClick(wxMouseEvent&) { setZoom(false); }
+void cMain::_OnLeftDoubleClick(wxMouseEvent&) {
+    setZoom(false);
+}
 
-void cMain::_OnMouseCaptureLost(wxMouseCaptureLostEvent&) { dragging = false; }
+void cMain::_OnMouseCaptureLost(wxMouseCaptureLostEvent&) {
+    dragging = false;
+}
 
 } // namespace quillmarsh

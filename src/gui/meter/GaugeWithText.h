@@ -7,7 +7,7 @@ namespace quillmarsh {
 // The password strength bar: a native gauge with a centred text painted over it. The text is light
 // grey while the bar is greyed (no password typed) and black otherwise.
 class GaugeWithText : public wxWindow {
-public:
+  public:
     explicit GaugeWithText(wxWindow* parent);
     ~GaugeWithText() override = default;
 
@@ -20,7 +20,7 @@ public:
     const wxString& text() const { return label; }
     bool greyed() const { return isGreyed; }
 
-private:
+  private:
     void onPaint(wxPaintEvent& event);
 
     int currentValue = 0;

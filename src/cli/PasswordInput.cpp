@@ -1,0 +1,82 @@
+#include "PasswordInput.h"
+
+#include "platform/TextConversion.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quillmarsh::cli {
+
+namespace {
+
+void stripLineEnd(std::string& line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
+    }
+}
+
+PasswordPair same(const std::string& utf8) {
+    std::wstring wide = widen(utf8);
+    return {wide, wide};
+}
+
+// Reads one line from the terminal with echo off; the terminal's settings are restored afterwards.
+std::string readHidden(int tty, const char* prompt) {
+    (void)!::write(tty, prompt, std::char_traits<char>::length(prompt));
+    termios saved{};
+    bool restore = ::tcgetattr(tty, &saved) == 0;
+    if (restore) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(tty, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    char c = 0;
+    while (::read(tty, &c, 1) == 1 && c != '\n') {
+        line.push_back(c);
+    }
+    if (restore) {
+        ::tcsetattr(tty, TCSAFLUSH, &saved);
+    }
+    stripLineEnd(line);
+    return line;
+}
+
+} // namespace
+
+PasswordPair passwordFromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw PasswordError{"cannot read the password file '" + path + "'"};
+    }
+    std::string line;
+    std::getline(in, line);
+    stripLineEnd(line);
+    return same(line);
+}
+
+PasswordPair passwordFromEnvironment(const std::string& variable) {
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr) {
+        throw PasswordError{"environment variable '" + variable + "' is not set"};
+    }
+    return same(value);
+}
+
+PasswordPair passwordFromTerminal(bool askTwice) {
+    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) {
+        throw PasswordError{"no terminal to ask the password on; use --password-file or --password-env"};
+    }
+    std::string first = readHidden(tty, "Password: ");
+    std::string second = askTwice ? readHidden(tty, "Re-type password: ") : first;
+    ::close(tty);
+    return {widen(first), widen(second)};
+}
+
+} // namespace quillmarsh::cli

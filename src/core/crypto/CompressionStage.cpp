@@ -1,0 +1,192 @@
+#include "crypto/CompressionStage.h"
+
+#include "job/ErrorText.h"
+#include "job/ProgressSink.h"
+#include "job/SingleFile.h"
+#include "platform/BufferedFileStream.h"
+#include "platform/TextConversion.h"
+#include "settings/Parameters.h"
+
+#include <boost/iostreams/categories.hpp>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <vector>
+
+namespace quillmarsh {
+
+namespace io = boost::iostreams;
+
+namespace {
+
+constexpr std::size_t kTransferStep = 4 * 1024 * 1024;
+// The chain hands the file its data in pieces of this size.
+constexpr std::streamsize kLinkBuffer = 64 * 1024;
+
+std::error_code lastErrorOr(std::errc fallback) {
+    return errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(fallback);
+}
+
+// The end of the chain: writes into the destination file and throws as soon as the file refuses data,
+// recording the error, since a stream buffer would swallow it while the chain is flushed.
+class CheckedFileSink {
+  public:
+    using char_type = char;
+    using category = io::sink_tag;
+
+    CheckedFileSink(std::ofstream& file, const std::filesystem::path& path, ChainErrors& errors)
+        : file_(&file), path_(&path), errors_(&errors) {}
+
+    std::streamsize write(const char* data, std::streamsize n) {
+        if (errors_->any()) {
+            throw std::ios_base::failure("output abandoned after an error");
+        }
+        errno = 0;
+        if (!file_->write(data, n)) {
+            auto error = std::make_exception_ptr(
+                std::filesystem::filesystem_error("write", *path_, lastErrorOr(std::errc::io_error)));
+            errors_->record(error);
+            std::rethrow_exception(error);
+        }
+        return n;
+    }
+
+  private:
+    std::ofstream* file_;
+    const std::filesystem::path* path_;
+    ChainErrors* errors_;
+};
+
+std::wstring compressionName(CompressionId id) {
+    return widen(CompressionCatalogue().compressions.nameOf(id));
+}
+
+void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code) {
+    destination.state = kStateFailed;
+    destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
+    destination.addMessage(MessageKind::Debug, currentErrorText(), code);
+}
+
+} // namespace
+
+CompressionCore::CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor)
+    : displayPath_(std::move(displayPath)), target_(target), factor_(factor) {}
+
+std::uint64_t CompressionCore::run(const std::filesystem::path& source,
+                                   const std::filesystem::path& destination) {
+    BufferedInputFile inputFile(source);
+    std::ifstream& input = inputFile.stream();
+    // A read error must not pass for the end of the file.
+    input.exceptions(std::ios::badbit);
+    BufferedOutputFile outputFile(destination, std::ios::trunc);
+    std::ofstream& output = outputFile.stream();
+
+    try {
+        chain_.push(CheckedFileSink(output, destination, errors_), kLinkBuffer);
+        std::ostream chainStream(&chain_);
+        // An error raised inside the chain while writing reaches us as itself.
+        chainStream.exceptions(std::ios::badbit);
+
+        postProgress(target_, 0.0, displayPath_);
+        std::vector<char> transfer(kTransferStep);
+        std::streamsize got = 0;
+        for (;;) {
+            input.read(transfer.data(), static_cast<std::streamsize>(transfer.size()));
+            got = input.gcount();
+            if (!input) {
+                break;
+            }
+            chainStream.write(transfer.data(), got);
+            progressStep(target_, factor_, static_cast<std::uint64_t>(got), displayPath_);
+        }
+        if (got > 0) {
+            chainStream.write(transfer.data(), got);
+        }
+        postProgress(target_, static_cast<double>(got) * factor_, displayPath_);
+        // Closing the chain lets the filters write their trailers; errors raised while doing so may only
+        // have been recorded.
+        chain_.pop();
+    } catch (...) {
+        // Dropping the chain closes it once more; the sink refuses everything once an error is recorded,
+        // so nothing more reaches the file. Report the first error raised inside the chain rather than
+        // the bad state or the follow-up errors it left behind; else the error that got us here.
+        errors_.record(std::current_exception());
+        try {
+            chain_.reset();
+        } catch (...) {
+        }
+        errors_.rethrowFirst();
+        throw;
+    }
+    errors_.rethrowFirst();
+
+    outputFile.close();
+    return std::filesystem::file_size(destination);
+}
+
+Compression::Compression(CompressionId id, int level, std::filesystem::path displayPath, ProgressSink* target,
+                         double factor)
+    : CompressionCore(std::move(displayPath), target, factor) {
+    pushCompressor(chain_, id, level, &errors_);
+}
+
+Decompression::Decompression(CompressionId id, std::filesystem::path displayPath, ProgressSink* target,
+                             double factor)
+    : CompressionCore(std::move(displayPath), target, factor) {
+    pushDecompressor(chain_, id, &errors_);
+}
+
+bool skipCompression(const SingleFile& dropped, const Parameters& settings) {
+    std::wstring text = pathText(dropped.path);
+    std::size_t cut = text.find_last_of(L"/\\");
+    std::wstring name = cut == std::wstring::npos ? text : text.substr(cut + 1);
+    try {
+        auto flags = std::regex::extended;
+        if (!settings.caseSensitiveSearchingCompressionMode) {
+            flags |= std::regex::icase;
+        }
+        std::wregex expression(settings.encryptWithoutCompressionList, flags);
+        return std::regex_match(name, expression);
+    } catch (const std::exception&) {
+        // An expression that cannot be built or matched never fails a job: the file is stored as it is.
+        return true;
+    }
+}
+
+std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, CompressionId id, int level) {
+    try {
+        Compression stage(id, level, destination.displayPath(), destination.progressTarget,
+                          destination.progressFactor);
+        std::uint64_t size = stage.run(source.path, destination.path);
+        destination.compressionId = id;
+        destination.size = size;
+        destination.addMessage(MessageKind::Info,
+                               L"Compressed (" + compressionName(id) + L") to " + pathText(destination.path));
+        return size;
+    } catch (...) {
+        recordFailure(destination, L"Unable to compress ", 258);
+        throw;
+    }
+}
+
+std::uint64_t decompressFile(SingleFile& destination, const std::filesystem::path& source, CompressionId id) {
+    try {
+        Decompression stage(id, destination.displayPath(), destination.progressTarget,
+                            destination.progressFactor);
+        std::uint64_t size = stage.run(source, destination.path);
+        destination.size = size;
+        destination.addMessage(MessageKind::Info, L"Decompressed (" + compressionName(id) + L") to " +
+                                                      pathText(destination.path));
+        return size;
+    } catch (...) {
+        recordFailure(destination, L"Unable to decompress ", 259);
+        throw;
+    }
+}
+
+std::uint64_t decompressFile(SingleFile& destination, const SingleFile& source, CompressionId id) {
+    return decompressFile(destination, source.path, id);
+}
+
+} // namespace quillmarsh

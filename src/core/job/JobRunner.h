@@ -1,0 +1,50 @@
+#pragma once
+
+#include "job/JobDialogue.h"
+#include "job/ProgressSink.h"
+#include "settings/Parameters.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmarsh {
+
+// How a job ended, for the front end (the report text is already shown through the dialogue).
+struct JobSummary {
+    bool refused = false; // refused before anything was touched (passwords, search pattern)
+    bool userBreak = false;
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t processed = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+    std::uint64_t breaks = 0;
+    double elapsedSeconds = 0.0;
+    std::string summaryLines; // "Processed ...\nWith ...\nTime elapsed ...\n"
+    std::string reportText;   // the whole "REPORT SUMMARY" text
+    bool logLost = false;     // logging was on, but the log could not be written
+};
+
+// Runs one job over dropped paths: checks the passwords, derives the keys, finds the files, identifies,
+// sizes, maps, transforms, joins and places them, cleans up, reports and logs. Everything it needs of a
+// window goes through the progress sink and the dialogue; the log goes to the activity-log sink that the
+// front end attached.
+class JobRunner {
+public:
+    JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue);
+
+    JobSummary run(const std::vector<std::filesystem::path>& dropped);
+
+private:
+    const Parameters& settings;
+    ProgressSink& progress;
+    JobDialogue& dialogue;
+};
+
+// The three summary lines of a report, as the report box and the log show them.
+std::string composeSummaryLines(std::uint64_t processed, std::uint64_t bytes, std::uint64_t errors,
+                                std::uint64_t warnings, std::uint64_t breaks, double elapsedSeconds);
+
+} // namespace quillmarsh

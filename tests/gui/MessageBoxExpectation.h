@@ -1,0 +1,48 @@
+#pragma once
+
+#include "GuiTestSupport.h"
+
+#include <wx/msgdlg.h>
+
+namespace quillmarsh::testing {
+
+// Expects a message box with this caption, text and icon, and answers it.
+class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
+  public:
+    ExpectMessageBox(const wxString& caption, const wxString& message, long icon, int answer = wxID_OK)
+        : caption(caption), message(message), icon(icon), answer(answer) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetCaption().utf8_string(), caption.utf8_string());
+        EXPECT_EQ(box->GetMessage().utf8_string(), message.utf8_string());
+        EXPECT_EQ(box->GetMessageDialogStyle() & wxICON_MASK, icon);
+        return answer;
+    }
+
+  private:
+    wxString caption;
+    wxString message;
+    long icon;
+    int answer;
+};
+
+// Expects a message box whose text starts with the given words, and answers it.
+class ExpectMessageBoxStarting : public wxExpectModalBase<wxMessageDialog, ExpectMessageBoxStarting> {
+  public:
+    ExpectMessageBoxStarting(const wxString& caption, const wxString& start)
+        : caption(caption), start(start) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetCaption().utf8_string(), caption.utf8_string());
+        EXPECT_TRUE(box->GetMessage().StartsWith(start)) << box->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+  private:
+    wxString caption;
+    wxString start;
+};
+
+} // namespace quillmarsh::testing
