@@ -79,12 +79,16 @@ TEST_F(AboutBoxTest, LayoutAndTexts) {
     auto* version = control<wxStaticText>(&box, ids::about::kVersion);
     EXPECT_EQ(version->GetLabel(), "Version 1.1.2  build Oct 20 2024  (Release x64 edition)");
     EXPECT_TRUE(version->GetFont().GetWeight() == wxFONTWEIGHT_BOLD);
-    EXPECT_EQ(control<wxStaticText>(&box, ids::about::kSystem)->GetLabel().utf8_string(),
-              "Running on " + operatingSystemDescription());
+    // Texts too long for the box are wrapped at a blank.
+    const auto unwrapped = [&](int id) {
+        wxString text = control<wxStaticText>(&box, id)->GetLabel();
+        text.Replace("\n", " ");
+        return text.utf8_string();
+    };
+    EXPECT_EQ(unwrapped(ids::about::kSystem), "Running on " + operatingSystemDescription());
     ProcessorFeatures features;
     probeProcessorFeatures(features);
-    EXPECT_EQ(control<wxStaticText>(&box, ids::about::kProcessor)->GetLabel().utf8_string(),
-              processorDescription(features));
+    EXPECT_EQ(unwrapped(ids::about::kProcessor), processorDescription(features));
     EXPECT_FALSE(control<wxStaticText>(&box, ids::about::kRights)->GetLabel().empty());
     auto* site = control<wxHyperlinkCtrl>(&box, ids::about::kWebSite);
     EXPECT_EQ(site->GetURL(), kWebSite);
