@@ -7,8 +7,11 @@
 #include "settings/AdvancedPageTexts.h"
 #include "settings/cConfig.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/stattext.h>
@@ -159,6 +162,30 @@ TEST_F(OptionsChecksTest, LogFilePickerStartsInTheLogFolderAndFillsTheText) {
                       return wxID_CANCEL;
                   }));
     EXPECT_EQ(driver->text(kReader).utf8_string(), (testHome() / "reader").string());
+}
+
+TEST_F(OptionsChecksTest, OpenStartsTheReaderOnTheLogFile) {
+    // A reader that writes down what it was given; both paths hold blanks and a quote, which reach
+    // it unchanged.
+    const std::filesystem::path reader = testHome() / "my reader's";
+    const std::filesystem::path seen = testHome() / "seen";
+    std::ofstream(reader) << "#!/bin/sh\nprintf '%s' \"$1\" > \"" << seen.string() << ".part\"\nmv \""
+                          << seen.string() << ".part\" \"" << seen.string() << "\"\n";
+    std::filesystem::permissions(reader, std::filesystem::perms::owner_all);
+    const std::string log = (testHome() / "the log's file.txt").string();
+    driver->select("Logging");
+    driver->type(kReader, wxString::FromUTF8(reader.string()));
+    driver->type(kLogFile, wxString::FromUTF8(log));
+    driver->press(kOpenLog);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(seen); ++i) {
+        processPendingEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(seen));
+    std::ifstream text(seen);
+    std::string argument;
+    std::getline(text, argument);
+    EXPECT_EQ(argument, log);
 }
 
 TEST_F(OptionsChecksTest, AdvancedEnablingFollowsMultithreadingAndPartitioning) {

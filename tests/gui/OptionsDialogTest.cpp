@@ -282,7 +282,8 @@ TEST_F(OptionsDialogTest, GeneralPageStoresNamesAndShowsTheBlockSize) {
 }
 
 TEST_F(OptionsDialogTest, ModeOtherThanCbcSwitchesBlockPartitioningOff) {
-    settings.useCHUNKing = true;
+    driver->select("Advanced");
+    driver->setCheck(kPartitioning, true);
     driver->select("General");
     driver->choose(kMode, "ecb");
     driver->ok();
