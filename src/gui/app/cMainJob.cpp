@@ -2,6 +2,7 @@
 // message boxes of a job.
 #include "app/WindowIds.h"
 #include "app/cMain.h"
+#include "job/JobRunner.h"
 #include "log/TextReader.h"
 #include "platform/TextConversion.h"
 
@@ -45,7 +46,9 @@ void cMain::_OnDropFiles(wxDropFilesEvent& event) {
     runDroppedJob(droppedPaths);
 }
 
-void cMain::runDroppedJob(const std::vector<std::filesystem::path>&) {}
+void cMain::runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths) {
+    JobRunner(parameters, *this, *this).run(droppedPaths);
+}
 
 void cMain::report(double units, const std::filesystem::path& displayPath) {
     postProgressEvent(this, units, wxString(pathText(displayPath)));
