@@ -12,6 +12,11 @@ banner.png      438 x 192  grey and black padlocks and keys on a light backgroun
                            right for the words the program draws on it
 eye_open.png     72 x 61   a plain eye in thin black outlines (password shown)
 eye_crossed.png  72 x 61   the same eye crossed out (password hidden)
+about_logo.png  900 x 168  the About box's head: padlocks and a key on the left of a light strip, room
+                           on the right for the name the program writes on it
+status_checking.png, status_failed.png, status_newer.png, status_current.png
+                 48 x 48   the update check's state: an amber clock, a red cross, a blue arrow pointing
+                           down, a green tick
 """
 
 import math
@@ -275,8 +280,54 @@ def draw_eye(name, crossed):
     canvas.write_png(name)
 
 
+def draw_about_logo():
+    width, height = 900, 168
+    canvas = Canvas(width, height)
+    canvas.paint(lambda x, y: -1.0, vertical_gradient((252, 253, 254), (224, 230, 237), 0, height))
+    canvas.paint(rounded_box(0, height - 4, width, height, 0), (176, 186, 198))
+
+    shackle, body, keyhole = padlock(78, 14, 92, 16)
+    canvas.paint(shadow_of(body, 12), (30, 40, 50, 60), bbox=(10, 60, 150, 165))
+    canvas.paint(shackle, (150, 158, 168), bbox=(10, 6, 150, 90))
+    canvas.paint(body, vertical_gradient((184, 191, 200), (140, 149, 160), 71, 143), bbox=(10, 60, 150, 165))
+    canvas.paint(keyhole, (246, 248, 250), bbox=(50, 80, 110, 140))
+
+    shackle, body, keyhole = padlock(158, 50, 70, 12)
+    canvas.paint(shadow_of(body, 10), (20, 28, 36, 80), bbox=(105, 85, 215, 165))
+    canvas.paint(shackle, (40, 46, 54), bbox=(105, 40, 215, 100))
+    canvas.paint(body, vertical_gradient((46, 52, 60), (12, 14, 18), 93, 148), bbox=(105, 85, 215, 165))
+    canvas.paint(keyhole, (236, 240, 245), bbox=(130, 100, 190, 150))
+
+    canvas.paint(key(214, 36, 70, 10, 30), (24, 28, 34), bbox=(195, 15, 300, 110))
+    canvas.paint(rounded_box(300, 110, 870, 113, 1.5), (150, 160, 172))
+    canvas.write_png("about_logo.png")
+
+
+def draw_status(name, colour, marks):
+    size = 48
+    canvas = Canvas(size, size)
+    canvas.paint(circle(24, 24, 22), colour)
+    canvas.paint(outline(circle(24, 24, 22), 0.8), tuple(c * 0.7 for c in colour))
+    for mark in marks:
+        canvas.paint(mark, (255, 255, 255))
+    canvas.write_png(name)
+
+
+def draw_statuses():
+    clock = [outline(circle(24, 24, 13), 2.2), segment(24, 24, 24, 15, 2.0), segment(24, 24, 31, 27, 2.0)]
+    draw_status("status_checking.png", (222, 150, 20), clock)
+    cross = [segment(15, 15, 33, 33, 3.4), segment(33, 15, 15, 33, 3.4)]
+    draw_status("status_failed.png", (200, 30, 30), cross)
+    arrow = [segment(24, 11, 24, 33, 3.2), segment(24, 36, 14, 26, 3.2), segment(24, 36, 34, 26, 3.2)]
+    draw_status("status_newer.png", (30, 100, 210), arrow)
+    tick = [segment(13, 25, 21, 33, 3.4), segment(21, 33, 36, 15, 3.4)]
+    draw_status("status_current.png", (40, 150, 60), tick)
+
+
 if __name__ == "__main__":
     draw_icon()
     draw_banner()
     draw_eye("eye_open.png", crossed=False)
     draw_eye("eye_crossed.png", crossed=True)
+    draw_about_logo()
+    draw_statuses()

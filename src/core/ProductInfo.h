@@ -8,6 +8,7 @@ inline constexpr const char* kVersion = QUILLMARSH_VERSION;
 inline constexpr const char* kWebSite = "https://www.quillmarsh.example/";
 inline constexpr const char* kDonationPage = "https://www.quillmarsh.example/donate";
 inline constexpr const char* kHelpPage = "https://www.quillmarsh.example/help";
+inline constexpr const char* kDownloadPage = "https://www.quillmarsh.example/download";
 inline constexpr const char* kUpdateHost = "www.quillmarsh.example";
 inline constexpr unsigned short kUpdatePort = 80;
 

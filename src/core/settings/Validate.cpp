@@ -1,12 +1,11 @@
 #include "settings/Validate.h"
 
 #include "crypto/Catalogue.h"
-#include "job/TemporaryName.h"
 #include "log/LogPathCheck.h"
-#include "platform/SystemPaths.h"
+#include "settings/PartitionSizes.h"
+#include "settings/TempFolderCheck.h"
 
 #include <array>
-#include <filesystem>
 #include <string_view>
 
 namespace quillmarsh {
@@ -31,17 +30,6 @@ bool isAcceptedVerbosity(const std::string& name) {
 void limitTransparency(int& level) {
     if (static_cast<unsigned>(level) > 10U) {
         level = 0;
-    }
-}
-
-bool canCreateFileIn(const std::string& folder) {
-    try {
-        std::filesystem::path probe = createTemporaryFile(std::filesystem::path(folder), 2).path;
-        std::error_code ignored;
-        std::filesystem::remove(probe, ignored);
-        return true;
-    } catch (const std::exception&) {
-        return false;
     }
 }
 
@@ -73,15 +61,10 @@ void validate(Parameters& s, ScreenSize screen) {
     if (s.startupCoordY < -kWindowHeight || s.startupCoordY > screen.height) {
         s.startupCoordY = (screen.height - kWindowHeight) / 2;
     }
-    if (s.cHunkThreasholdInMB < 100) {
-        s.cHunkThreasholdInMB = 100;
-    }
-    if (s.cHunkSizeInMB < 10 || s.cHunkSizeInMB > s.cHunkThreasholdInMB) {
-        s.cHunkSizeInMB = s.cHunkThreasholdInMB;
-    }
-    if (!s.tempPath.empty() && !canCreateFileIn(s.tempPath)) {
-        s.tempPath = systemTempFolder();
-    }
+    const PartitionSizes sizes = correctPartitionSizes(s.cHunkThreasholdInMB, s.cHunkSizeInMB);
+    s.cHunkThreasholdInMB = sizes.thresholdMb;
+    s.cHunkSizeInMB = sizes.blockSizeMb;
+    checkTempFolder(s.tempPath);
     const DigestCatalogue digests;
     const CompressionCatalogue compressions;
     const CipherCatalogue ciphers;

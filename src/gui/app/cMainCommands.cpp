@@ -1,10 +1,12 @@
 // The main window's commands: context menu, keyboard accelerators and what each command does.
 #include "ProductInfo.h"
+#include "about/AboutCommand.h"
 #include "app/CopyrightsFile.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "crypto/Catalogue.h"
 #include "log/TextReader.h"
+#include "settings/OptionsCommand.h"
 
 #include <array>
 #include <wx/accel.h>
@@ -74,6 +76,7 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
         deleteLog();
         break;
     case ids::kSettings:
+        runOptionsDialog(*this);
         break;
     case ids::kZoom:
         setZoom(false);
@@ -93,6 +96,7 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
         showCopyrights();
         break;
     case ids::kAbout:
+        runAboutBox(this);
         break;
     case ids::kExit:
         Destroy();

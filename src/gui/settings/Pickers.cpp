@@ -1,0 +1,25 @@
+#include "settings/Pickers.h"
+
+namespace quillmarsh {
+
+void FilePicker::SetPath(const wxString& path) {
+    wxFileDialog::SetPath(path);
+    givenPath = path;
+}
+
+wxString FilePicker::GetPath() const {
+    const wxString chosen = wxFileDialog::GetPath();
+    return chosen.empty() ? givenPath : chosen;
+}
+
+FolderPicker::FolderPicker(wxWindow* parent, const wxString& message, const wxString& start, long style)
+    : wxDirDialog(parent, message, start, style) {
+    m_path = start;
+}
+
+void FolderPicker::SetPath(const wxString& path) {
+    wxDirDialog::SetPath(path);
+    m_path = path;
+}
+
+} // namespace quillmarsh
