@@ -171,8 +171,11 @@ TEST(CliJobTest, DamagedFileFailsAloneAndTheOthersComplete) {
     // One byte of the body flipped: the header still reads, the body does not.
     {
         std::fstream damaged(box.data() / "f3.bin.aes", std::ios::in | std::ios::out | std::ios::binary);
+        // Inverted, so the byte changes whatever the random ciphertext held there.
+        damaged.seekg(3000);
+        char byte = static_cast<char>(damaged.get());
         damaged.seekp(3000);
-        damaged.put('\x5a');
+        damaged.put(static_cast<char>(~byte));
     }
     CliResult result = box.run({"-q", "-m", "decrypt", box.data().string()});
     EXPECT_EQ(result.status, 1);

@@ -88,8 +88,11 @@ TEST(CliPartitionTest, DamagedSecondBlockHeaderFailsMappingAndKeepsTheFile) {
     ASSERT_GE(blocks.size(), 2u);
     {
         std::fstream damaged(aes, std::ios::in | std::ios::out | std::ios::binary);
+        // Inverted, so the byte changes whatever the random ciphertext held there.
+        damaged.seekg(static_cast<std::streamoff>(blocks[1].offset + 100));
+        char byte = static_cast<char>(damaged.get());
         damaged.seekp(static_cast<std::streamoff>(blocks[1].offset + 100));
-        damaged.put('\x33');
+        damaged.put(static_cast<char>(~byte));
     }
     std::string before = readText(aes);
 

@@ -35,7 +35,7 @@ class CheckedFileSink {
     using char_type = char;
     using category = io::sink_tag;
 
-    CheckedFileSink(std::ofstream& file, const std::filesystem::path& path, ChainErrors& errors)
+    CheckedFileSink(std::ostream& file, const std::filesystem::path& path, ChainErrors& errors)
         : file_(&file), path_(&path), errors_(&errors) {}
 
     std::streamsize write(const char* data, std::streamsize n) {
@@ -53,7 +53,7 @@ class CheckedFileSink {
     }
 
   private:
-    std::ofstream* file_;
+    std::ostream* file_;
     const std::filesystem::path* path_;
     ChainErrors* errors_;
 };
@@ -80,7 +80,7 @@ std::uint64_t CompressionCore::run(const std::filesystem::path& source,
     // A read error must not pass for the end of the file.
     input.exceptions(std::ios::badbit);
     BufferedOutputFile outputFile(destination, std::ios::trunc);
-    std::ofstream& output = outputFile.stream();
+    std::ostream& output = outputFile.stream();
 
     try {
         chain_.push(CheckedFileSink(output, destination, errors_), kLinkBuffer);

@@ -4,39 +4,60 @@
 #include "crypto/HashFactory.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
-#include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
-#include <cryptopp/files.h>
+#include <cerrno>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace quillmarsh {
 
 namespace {
 
-constexpr CryptoPP::lword kStep = 4 * 1024 * 1024;
+constexpr std::size_t kStep = 4 * 1024 * 1024;
 
-// Pumps the source in steps until total bytes went through or the source has nothing more, then ends
-// the message so the hash writes its digest into the sink.
-void pumpInSteps(CryptoPP::Source& source, CryptoPP::lword total, ProgressSink* target, double factor,
-                 const std::filesystem::path& displayPath) {
-    postProgress(target, 0.0, displayPath);
-    CryptoPP::lword remaining = total;
-    while (remaining > 0 && !source.SourceExhausted()) {
-        CryptoPP::lword pumped = source.Pump(std::min(remaining, kStep));
-        if (pumped == 0) {
-            break;
+// An open file descriptor for reading, closed when it goes out of scope.
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::filesystem::path& path)
+        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) {
+            throw std::filesystem::filesystem_error("open", path,
+                                                    std::error_code(errno, std::generic_category()));
         }
-        source.AttachedTransformation()->Flush(false);
-        progressStep(target, factor, pumped, displayPath);
-        remaining -= pumped;
     }
-    source.AttachedTransformation()->MessageEnd();
-    postProgress(target, 0.0, displayPath);
-}
+    ~ReadOnlyFile() { ::close(fd_); }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    // Reads up to length bytes; fewer only at the end of the file.
+    std::size_t read(std::uint8_t* data, std::size_t length) {
+        std::size_t done = 0;
+        while (done < length) {
+            ssize_t got = ::read(fd_, data + done, length - done);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw std::filesystem::filesystem_error("read", path_,
+                                                        std::error_code(errno, std::generic_category()));
+            }
+            if (got == 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    }
+
+  private:
+    std::filesystem::path path_;
+    int fd_;
+};
 
 std::wstring digestName(DigestId id) {
     return widen(DigestCatalogue().digests.nameOf(id));
@@ -52,28 +73,47 @@ DigestStage::DigestStage(DigestId id, ProgressSink* target, double factor)
     }
 }
 
+// The data goes straight from the file into the hash in steps of 4 MiB, each followed by a progress
+// report and a stop test.
 std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path& path,
                                                     const std::filesystem::path& displayPath) {
-    std::vector<std::uint8_t> digest(digestSize_);
-    BufferedInputFile input(path);
-    std::uintmax_t size = std::filesystem::file_size(path);
-
+    ReadOnlyFile file(path);
+    const std::uintmax_t size = std::filesystem::file_size(path);
+    std::vector<std::uint8_t> step(
+        static_cast<std::size_t>(std::min<std::uintmax_t>(std::max<std::uintmax_t>(size, 1), kStep)));
     hash_->Restart();
-    CryptoPP::FileSource source(
-        input.stream(), false,
-        new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
-    pumpInSteps(source, size, target_, factor_, displayPath);
-    return digest;
+    postProgress(target_, 0.0, displayPath);
+    std::uintmax_t remaining = size;
+    while (remaining > 0) {
+        std::size_t got = file.read(
+            step.data(), static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, step.size())));
+        if (got == 0) {
+            break;
+        }
+        hash_->Update(step.data(), got);
+        progressStep(target_, factor_, got, displayPath);
+        remaining -= got;
+    }
+    return finish(displayPath);
 }
 
 std::vector<std::uint8_t> DigestStage::digestOfMemory(const std::uint8_t* data, std::size_t length,
                                                       const std::filesystem::path& displayPath) {
-    std::vector<std::uint8_t> digest(digestSize_);
     hash_->Restart();
-    CryptoPP::StringSource source(
-        data, length, false,
-        new CryptoPP::HashFilter(*hash_, new CryptoPP::ArraySink(digest.data(), digest.size())));
-    pumpInSteps(source, length, target_, factor_, displayPath);
+    postProgress(target_, 0.0, displayPath);
+    for (std::size_t done = 0; done < length;) {
+        std::size_t n = std::min(kStep, length - done);
+        hash_->Update(data + done, n);
+        progressStep(target_, factor_, n, displayPath);
+        done += n;
+    }
+    return finish(displayPath);
+}
+
+std::vector<std::uint8_t> DigestStage::finish(const std::filesystem::path& displayPath) {
+    std::vector<std::uint8_t> digest(digestSize_);
+    hash_->TruncatedFinal(digest.data(), digest.size());
+    postProgress(target_, 0.0, displayPath);
     return digest;
 }
 

@@ -34,6 +34,8 @@ class DigestStage {
                                              const std::filesystem::path& displayPath = {});
 
   private:
+    std::vector<std::uint8_t> finish(const std::filesystem::path& displayPath);
+
     std::unique_ptr<CryptoPP::HashTransformation> hash_;
     DigestId id_;
     std::size_t digestSize_;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 
 namespace quillmarsh {
 
@@ -23,21 +25,52 @@ class BufferedInputFile {
     std::ifstream stream_;
 };
 
-// A binary output file with its own large stream buffer, opened with std::ios::trunc or std::ios::app.
+// The stream buffer of BufferedOutputFile: every write, whatever its size, is gathered in the buffer and
+// reaches the file a whole buffer at a time. (The standard file buffer sends each write of a kilobyte or
+// more straight to the system, which turns the small pieces a cipher or compression chain hands on into
+// hundreds of thousands of system calls per gigabyte.)
+class FileWriteBuffer : public std::streambuf {
+  public:
+    FileWriteBuffer(int fd, std::size_t size);
+    ~FileWriteBuffer() override;
+    FileWriteBuffer(const FileWriteBuffer&) = delete;
+    FileWriteBuffer& operator=(const FileWriteBuffer&) = delete;
+
+    // Writes what is buffered and closes the file; false when anything could not be written.
+    bool close();
+    int lastError() const { return error_; }
+
+  protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* data, std::streamsize n) override;
+    int sync() override;
+
+  private:
+    bool writeAll(const char* data, std::size_t n);
+    bool drain();
+
+    int fd_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_;
+    int error_ = 0;
+};
+
+// A binary output file with its own large buffer, opened with std::ios::trunc or std::ios::app
+// (created with mode 0666 less the umask when it does not exist).
 class BufferedOutputFile {
   public:
     BufferedOutputFile(const std::filesystem::path& path, std::ios::openmode mode,
                        std::size_t bufferSize = kStreamBufferSize);
 
-    std::ofstream& stream() { return stream_; }
+    std::ostream& stream() { return stream_; }
 
     // Flushes and closes; a write or close that did not complete throws std::filesystem::filesystem_error.
     void close();
 
   private:
     std::filesystem::path path_;
-    std::unique_ptr<char[]> buffer_;
-    std::ofstream stream_;
+    std::unique_ptr<FileWriteBuffer> buffer_;
+    std::ostream stream_;
 };
 
 } // namespace quillmarsh
