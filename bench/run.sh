@@ -38,78 +38,112 @@ small_bytes=$(du -sb "$work/small" | cut -f1)
 qm=("$cli" -q --password-file "$work/password" --set "aes.tempPath=$work/tmp/" --set "aes.logFilename=$work/log.txt"
     --set aes.automaticOpenLogOnError=0 --set aes.keepOriginalFileAfterEncDec=1)
 
-declare -A wall cpu rss
-# measure NAME BYTES COMMAND...: the best wall time of $repeat runs, with its CPU time and peak memory.
+# This kind of virtual machine hands free memory back to its host, and the first touch of such memory
+# costs the guest several seconds per GiB, so writing a file runs ten times slower on cold memory than on
+# memory the page cache just gave back. Writing and deleting a scratch file before every measurement
+# gives every tool the same warm start, as on an ordinary machine.
+warm_mib=${BENCH_WARM_MIB:-3072}
+warm_memory() {
+    head -c "${warm_mib}M" /dev/zero >"$work/warm" && rm -f "$work/warm"
+}
+
+declare -A wall cpu rss bytes_of
+order=()
+# measure NAME BYTES COMMAND...: runs once and keeps the run if it is the fastest of its name so far.
+# Whole rounds of all measurements are repeated, so that the sides of every ratio meet the same
+# moments of a noisy machine.
 measure() {
     local name=$1 bytes=$2
     shift 2
-    local best=""
-    for _ in $(seq "$repeat"); do
-        [ -n "${BEFORE_EACH:-}" ] && eval "$BEFORE_EACH"
-        /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
-            { echo "$name failed:"; cat "$work/stderr.txt"; exit 1; }
-        read -r e u s m <"$work/time.txt"
-        if [ -z "$best" ] || awk "BEGIN{exit !($e < $best)}"; then
-            best=$e
-            wall[$name]=$e
-            cpu[$name]=$(awk "BEGIN{print $u + $s}")
-            rss[$name]=$m
+    [ -n "${BEFORE_EACH:-}" ] && eval "$BEFORE_EACH"
+    warm_memory
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
+        { echo "$name failed:"; cat "$work/stderr.txt"; exit 1; }
+    read -r e u s m <"$work/time.txt"
+    if [ -z "${wall[$name]:-}" ]; then
+        order+=("$name")
+    fi
+    if [ -z "${wall[$name]:-}" ] || awk "BEGIN{exit !($e < ${wall[$name]})}"; then
+        wall[$name]=$e
+        cpu[$name]=$(awk "BEGIN{print $u + $s}")
+        rss[$name]=$m
+    fi
+    bytes_of[$name]=$bytes
+}
+declare -A primitive
+# Runs the in-process primitives and keeps the best time of each.
+primitives() {
+    warm_memory
+    "$build/bench/quillmarsh_bench_primitives" "$big" "$work/tmp" >"$work/primitives.txt"
+    while read -r key value; do
+        if [ -z "${primitive[$key]:-}" ] || awk "BEGIN{exit !($value < ${primitive[$key]})}"; then
+            primitive[$key]=$value
         fi
+    done <"$work/primitives.txt"
+}
+show() {
+    for name in "$@"; do
+        awk -v n="$name" -v w="${wall[$name]}" -v c="${cpu[$name]}" -v m="${rss[$name]}" -v b="${bytes_of[$name]}" \
+            'BEGIN{printf "%-34s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak\n", n, w, c, b/1048576/w, m/1024}'
     done
-    awk -v n="$name" -v w="${wall[$name]}" -v c="${cpu[$name]}" -v m="${rss[$name]}" -v b="$bytes" \
-        'BEGIN{printf "%-34s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak\n", n, w, c, b/1048576/w, m/1024}'
 }
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 verdict() { awk "BEGIN{exit !($1 $2 $3)}" && echo "met" || echo "NOT met"; }
 
 echo "Data: one $big_mib MiB mixed file; $small_count files of about 64 KiB ($((small_bytes / 1048576)) MiB)."
-echo "Machine: $(nproc) threads; best of $repeat runs each."
-echo
-echo "== primitives in one process, over the same bytes"
-"$build/bench/quillmarsh_bench_primitives" "$big" "$work/tmp" | tee "$work/primitives.txt"
-p() { awk -v k="$1" '$1 == k {print $2}' "$work/primitives.txt"; }
-enc_primitives=$(awk "BEGIN{print $(p sha3-512) + $(p zstd-5) + $(p aes-256-cbc-encrypt)}")
-dec_primitives=$(awk "BEGIN{print $(p aes-256-cbc-decrypt) + $(p zstd-decompress) + $(p sha3-512-restored)}")
-echo
+echo "Machine: $(nproc) threads; best of $repeat rounds."
+"${qm[@]}" -m encrypt "$big" >/dev/null && mv "$big.aes" "$work/dec/big.bin.aes"
+age-keygen -o "$work/peer/age.key" 2>/dev/null || true
 
-echo "== quillmarsh-cli"
-BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (defaults)" "$big_bytes" "${qm[@]}" -m encrypt "$big"
-BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (partitioning on)" "$big_bytes" \
-    "${qm[@]}" -m encrypt --set aes.useCHUNKing=1 "$big"
-BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (partitioning off)" "$big_bytes" \
-    "${qm[@]}" -m encrypt --set aes.useCHUNKing=0 "$big"
-rm -f "$big.aes"
-"${qm[@]}" -m encrypt "$big" && mv "$big.aes" "$work/dec/big.bin.aes"
-BEFORE_EACH="rm -f '$work/dec/big.bin'" measure "decrypt big (defaults)" "$big_bytes" \
-    "${qm[@]}" -m decrypt "$work/dec/big.bin.aes"
-BEFORE_EACH="rm -f '$work/big-100.bin.aes'" measure "encrypt 100 MiB (memory)" $((100 << 20)) \
-    "${qm[@]}" -m encrypt "$work/big-100.bin"
-BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads on)" "$small_bytes" \
-    "${qm[@]}" -m encrypt --set aes.useMultithreading=1 "$work/small"
-BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads off)" "$small_bytes" \
-    "${qm[@]}" -m encrypt --set aes.useMultithreading=0 "$work/small"
-find "$work/small" -name '*.aes' -delete
-measure "digest small files (sha1)" "$small_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=sha1 "$work/small"
-measure "digest big (sha1)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=sha1 "$big"
-measure "digest big (blake2b)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=blake2b "$big"
-BEFORE_EACH=""
-echo
-
-echo "== peers"
-measure "sha1sum small files" "$small_bytes" sh -c "cd '$work/small' && find . -type f -print0 | xargs -0 sha1sum"
-measure "sha1sum big" "$big_bytes" sha1sum "$big"
-measure "b2sum big" "$big_bytes" b2sum "$big"
-if [ "$peers" = 1 ]; then
-    measure "zstd -5 | openssl aes-256-cbc" "$big_bytes" sh -c \
-        "zstd -q -5 -c '$big' | openssl enc -aes-256-cbc -pbkdf2 -iter 50000 -pass file:'$work/password' -out '$work/peer/o.zst.enc'"
-    measure "gpg --symmetric (AES256)" "$big_bytes" gpg --batch --yes --quiet --pinentry-mode loopback \
-        --passphrase-file "$work/password" --symmetric --cipher-algo AES256 -o "$work/peer/o.gpg" "$big"
-    age-keygen -o "$work/peer/age.key" 2>/dev/null
-    measure "age" "$big_bytes" age -r "$(age-keygen -y "$work/peer/age.key")" -o "$work/peer/o.age" "$big"
-    BEFORE_EACH="rm -f '$work/peer/o.7z'" measure "7z a -p -mhe=on" "$big_bytes" \
-        7z a -bd -pbench-password -mhe=on "$work/peer/o.7z" "$big"
+round() {
+    primitives
+    BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (defaults)" "$big_bytes" "${qm[@]}" -m encrypt "$big"
+    BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (partitioning on)" "$big_bytes" \
+        "${qm[@]}" -m encrypt --set aes.useCHUNKing=1 "$big"
+    BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (partitioning off)" "$big_bytes" \
+        "${qm[@]}" -m encrypt --set aes.useCHUNKing=0 "$big"
+    rm -f "$big.aes"
+    BEFORE_EACH="rm -f '$work/dec/big.bin'" measure "decrypt big (defaults)" "$big_bytes" \
+        "${qm[@]}" -m decrypt "$work/dec/big.bin.aes"
+    BEFORE_EACH="rm -f '$work/big-100.bin.aes'" measure "encrypt 100 MiB (memory)" $((100 << 20)) \
+        "${qm[@]}" -m encrypt "$work/big-100.bin"
+    BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads on)" \
+        "$small_bytes" "${qm[@]}" -m encrypt --set aes.useMultithreading=1 "$work/small"
+    BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads off)" \
+        "$small_bytes" "${qm[@]}" -m encrypt --set aes.useMultithreading=0 "$work/small"
+    find "$work/small" -name '*.aes' -delete
     BEFORE_EACH=""
-fi
+    measure "digest small files (sha1)" "$small_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=sha1 "$work/small"
+    measure "sha1sum small files" "$small_bytes" sh -c "cd '$work/small' && find . -type f -print0 | xargs -0 sha1sum"
+    measure "digest big (sha1)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=sha1 "$big"
+    measure "sha1sum big" "$big_bytes" sha1sum "$big"
+    measure "digest big (blake2b)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=blake2b "$big"
+    measure "b2sum big" "$big_bytes" b2sum "$big"
+    if [ "$peers" = 1 ]; then
+        measure "zstd -5 | openssl aes-256-cbc" "$big_bytes" sh -c \
+            "zstd -q -5 -c '$big' | openssl enc -aes-256-cbc -pbkdf2 -iter 50000 -pass file:'$work/password' -out '$work/peer/o.zst.enc'"
+        measure "gpg --symmetric (AES256)" "$big_bytes" gpg --batch --yes --quiet --pinentry-mode loopback \
+            --passphrase-file "$work/password" --symmetric --cipher-algo AES256 -o "$work/peer/o.gpg" "$big"
+        measure "age" "$big_bytes" age -r "$(age-keygen -y "$work/peer/age.key")" -o "$work/peer/o.age" "$big"
+        BEFORE_EACH="rm -f '$work/peer/o.7z'" measure "7z a -p -mhe=on" "$big_bytes" \
+            7z a -bd -pbench-password -mhe=on "$work/peer/o.7z" "$big"
+        BEFORE_EACH=""
+    fi
+}
+for r in $(seq "$repeat"); do
+    echo "round $r of $repeat..."
+    round
+done
+echo
+echo "== primitives in one process, over the same bytes (best of the rounds, seconds)"
+for key in sha3-512 zstd-5 aes-256-cbc-encrypt aes-256-cbc-decrypt zstd-decompress sha3-512-restored; do
+    printf "%-34s %8.2f\n" "$key" "${primitive[$key]}"
+done
+enc_primitives=$(awk "BEGIN{print ${primitive[sha3-512]} + ${primitive[zstd-5]} + ${primitive[aes-256-cbc-encrypt]}}")
+dec_primitives=$(awk "BEGIN{print ${primitive[aes-256-cbc-decrypt]} + ${primitive[zstd-decompress]} + ${primitive[sha3-512-restored]}}")
+echo
+echo "== measurements (best of the rounds)"
+show "${order[@]}"
 echo
 
 echo "== goals"

@@ -16,11 +16,15 @@
 namespace {
 
 std::filesystem::path testRoot;
+bool realDialogsAllowed = false;
 
 // Answers any modal dialog that no wxTEST_DIALOG() expected, failing the test rather than waiting.
 class UnexpectedDialogHook : public wxModalDialogHook {
   protected:
     int Enter(wxDialog* dialog) override {
+        if (realDialogsAllowed) {
+            return wxID_NONE;
+        }
         wxString text = dialog->GetTitle();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             text = box->GetCaption() + ": " + box->GetMessage();
@@ -66,6 +70,8 @@ class GuiTestApp : public wxApp {
 } // namespace
 
 namespace quillmarsh::testing {
+
+void allowRealModalDialogs(bool allowed) { realDialogsAllowed = allowed; }
 
 void processPendingEvents() {
     wxTheApp->ProcessPendingEvents();

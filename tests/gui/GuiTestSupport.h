@@ -32,6 +32,10 @@ class GTestModalHook : public wxTestingModalHook {
 
 namespace quillmarsh::testing {
 
+// Lets modal dialogs show for real, for the tests that take pictures of them (off by default: an
+// unexpected dialog fails its test).
+void allowRealModalDialogs(bool allowed);
+
 // Handles the events queued so far, as the event loop would between two user actions.
 void processPendingEvents();
 

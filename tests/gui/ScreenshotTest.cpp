@@ -4,7 +4,12 @@
 #include "MainWindowFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtk/gtk.h>
+#include <wx/modalhook.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 namespace quillmarsh::testing {
@@ -26,6 +31,19 @@ void grab(wxWindow* window, const wxString& file) {
     EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
 }
 
+// Remembers the modal dialog being shown, and lets it show.
+class ShownDialog : public wxModalDialogHook {
+  public:
+    wxDialog* dialog = nullptr;
+
+  protected:
+    int Enter(wxDialog* d) override {
+        dialog = d;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { dialog = nullptr; }
+};
+
 } // namespace
 
 TEST_F(MainWindowTest, DISABLED_Screenshots) {
@@ -40,6 +58,48 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
     grab(window, dir + "main-window.png");
     window->setZoom(false);
     grab(window, dir + "main-window-zoomed-out.png");
+}
+
+// The "REPORT SUMMARY" of a real job over a few files, as the box shows it.
+TEST_F(MainWindowTest, DISABLED_ReportScreenshot) {
+    const char* folder = std::getenv("QUILLMARSH_SCREENSHOT_DIR");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "QUILLMARSH_SCREENSHOT_DIR names the folder for the pictures";
+    }
+    const wxString file = wxString::FromUTF8(folder) + "/report-summary.png";
+    const auto data = std::filesystem::temp_directory_path() / "pictures";
+    std::filesystem::create_directories(data);
+    for (int i = 0; i < 3; ++i) {
+        std::ofstream(data / ("holiday-" + std::to_string(i) + ".jpg"), std::ios::binary)
+            << std::string(300000 * (i + 1), static_cast<char>('a' + i));
+    }
+    window->Move(40, 40);
+    window->parameters.automaticOpenLogOnError = false;
+    typeInto(window->passwordField, "Marsh-quill 42");
+    typeInto(window->retypeField, "Marsh-quill 42");
+    clickMode(window->encryptionButton);
+
+    // The box is a native modal dialog: a timer takes the picture while it shows, then answers it.
+    allowRealModalDialogs(true);
+    ShownDialog shown;
+    shown.Register();
+    wxTimer photographer;
+    photographer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (shown.dialog == nullptr || shown.dialog->GetHandle() == nullptr) {
+            return;
+        }
+        photographer.Stop();
+        wxMilliSleep(300);
+        grab(shown.dialog, file);
+        gtk_dialog_response(GTK_DIALOG(shown.dialog->GetHandle()), GTK_RESPONSE_OK);
+    });
+    photographer.Start(200);
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, new wxString[1]{wxString::FromUTF8(data.string())});
+    drop.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(drop);
+    shown.Unregister();
+    allowRealModalDialogs(false);
+    std::filesystem::remove_all(data);
 }
 
 } // namespace quillmarsh::testing

@@ -1,15 +1,16 @@
 #include "job/BlockPartitioning.h"
 
 #include "crypto/BlockFinder.h"
-#include "job/ErrorText.h"
-
 #include "job/Disposal.h"
+#include "job/ErrorText.h"
 #include "job/ProgressSink.h"
 #include "job/TemporaryName.h"
 #include "job/UserBreak.h"
-#include "platform/BufferedFileStream.h"
+#include "platform/RangeCopy.h"
 #include "platform/TextConversion.h"
 
+#include <algorithm>
+#include <tbb/parallel_for.h>
 #include <vector>
 
 namespace quillmarsh {
@@ -49,39 +50,35 @@ void disposePieces(const std::vector<TemporaryPath>& pieces, SingleFile& owner, 
     }
 }
 
-// Cuts the file into block files. A block is closed only after a whole read, so every block but the last
-// holds a whole number of reads; a file whose size is a multiple of that length ends in an empty block.
-// Pieces made so far stay in pieces when it throws, so the caller can remove them.
+// The length of every block of a split but the last: the smallest whole number of 20 MiB reads that is
+// not below the block size, since a block file is closed only after a whole read.
+std::uint64_t splitBlockLength(const Parameters& settings) {
+    const std::uint64_t blockSize =
+        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(settings.cHunkSizeInMB) * kMiB);
+    return (blockSize + kSplitRead - 1) / kSplitRead * kSplitRead;
+}
+
+// Cuts the file into block files: every block but the last holds splitBlockLength bytes, and the last the
+// rest, so a file whose size is a multiple of that length ends in an empty block. The blocks are copied
+// in parallel, in 20 MiB steps, each followed by a progress report and a stop test. Pieces made so far
+// stay in pieces when it throws, so the caller can remove them.
 void splitFile(SingleFile& file, const Parameters& settings, std::vector<TemporaryPath>& pieces) {
     const auto& display = file.displayPath();
     postProgress(file.progressTarget, 0.0, display);
-    BufferedInputFile in(file.path);
-    const std::uint64_t blockLimit = static_cast<std::uint64_t>(settings.cHunkSizeInMB) * kMiB;
-    std::vector<char> buffer(kSplitRead);
-
-    pieces.push_back(createTemporaryFor(file.path, settings));
-    auto out = std::make_unique<BufferedOutputFile>(pieces.back().path, std::ios::trunc);
-    std::uint64_t inBlock = 0;
-    for (;;) {
-        in.stream().read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        auto got = static_cast<std::size_t>(in.stream().gcount());
-        if (in.stream().bad()) {
-            throw std::filesystem::filesystem_error("read", file.path, std::make_error_code(std::errc::io_error));
-        }
-        out->stream().write(buffer.data(), static_cast<std::streamsize>(got));
-        progressStep(file.progressTarget, file.progressFactor, got, display);
-        inBlock += got;
-        if (in.stream().eof()) {
-            break;
-        }
-        if (inBlock >= blockLimit) {
-            out->close();
-            pieces.push_back(createTemporaryFor(file.path, settings));
-            out = std::make_unique<BufferedOutputFile>(pieces.back().path, std::ios::trunc);
-            inBlock = 0;
-        }
+    OpenFile in(file.path, OpenFile::Mode::Read);
+    const std::uint64_t length = splitBlockLength(settings);
+    const std::uint64_t count = file.size / length + 1;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        pieces.push_back(createTemporaryFor(file.path, settings));
     }
-    out->close();
+    tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) {
+        OpenFile out(pieces[i].path, OpenFile::Mode::Write);
+        const std::uint64_t begin = i * length;
+        copyRange(in, begin, out, 0, std::min(length, file.size - begin), kSplitRead,
+                  [&](std::uint64_t bytes) {
+                      progressStep(file.progressTarget, file.progressFactor, bytes, display);
+                  });
+    });
     postProgress(file.progressTarget, 0.0, display);
 }
 
@@ -117,7 +114,8 @@ void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& bl
         } catch (const std::exception& e) {
             disposePieces(pieces, file, settings);
             pieces.clear();
-            file.addMessage(MessageKind::Warning, L"Mapping error. Try to continue without partitioning.", 515);
+            file.addMessage(MessageKind::Warning, L"Mapping error. Try to continue without partitioning.",
+                            515);
             file.addMessage(MessageKind::Debug, widen(e.what()), 515);
         }
     }
@@ -157,31 +155,22 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
         const auto& display = file.displayPath();
         postProgress(file.progressTarget, 0.0, display);
         std::vector<BlockExtent> extents = findBlocks(file, settings.cipherId, settings.modeId, fileKey);
-        BufferedInputFile in(file.path);
-        std::vector<char> buffer(kSplitRead);
-        for (const BlockExtent& extent : extents) {
+        for (std::size_t i = 0; i < extents.size(); ++i) {
             TemporaryPath piece = createTemporaryFor(file.path, settings);
-            auto block = std::make_unique<SingleFile>(piece.path, piece.origin);
-            made.push_back(std::move(block));
-            BufferedOutputFile out(piece.path, std::ios::trunc);
-            in.stream().seekg(static_cast<std::streamoff>(extent.offset));
-            std::uint64_t remaining = extent.length;
-            while (remaining > 0) {
-                auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(remaining, buffer.size()));
-                in.stream().read(buffer.data(), want);
-                auto got = in.stream().gcount();
-                if (got <= 0) {
-                    throw std::runtime_error("Unable to read " + narrow(pathText(file.path)));
-                }
-                out.stream().write(buffer.data(), got);
-                remaining -= static_cast<std::uint64_t>(got);
-            }
-            out.close();
-            progressStep(file.progressTarget, file.progressFactor, extent.length, display);
-            SingleFile& record = *made.back();
-            record.setPath(piece.path, piece.origin);
-            record.header = extent.header;
-            record.blockNumber = extent.number;
+            made.push_back(std::make_unique<SingleFile>(piece.path, piece.origin));
+        }
+        OpenFile in(file.path, OpenFile::Mode::Read);
+        tbb::parallel_for(std::size_t{0}, extents.size(), [&](std::size_t i) {
+            OpenFile out(made[i]->path, OpenFile::Mode::Write);
+            copyRange(in, extents[i].offset, out, 0, extents[i].length, kSplitRead, [&](std::uint64_t bytes) {
+                progressStep(file.progressTarget, file.progressFactor, bytes, display);
+            });
+        });
+        for (std::size_t i = 0; i < extents.size(); ++i) {
+            SingleFile& record = *made[i];
+            record.setPath(record.path, record.origin);
+            record.header = extents[i].header;
+            record.blockNumber = extents[i].number;
             record.blockCount = file.header.blockCount();
             record.parent = &file;
         }
@@ -210,25 +199,22 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
 }
 
 void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
-    BufferedOutputFile out(destination, std::ios::app);
-    std::vector<char> buffer(kJoinRead);
-    const auto& display = file.displayPath();
-    for (SingleFile* block : file.blocks) {
-        BufferedInputFile in(block->path);
-        std::uint64_t remaining = block->size;
-        while (remaining > 0) {
-            auto want = static_cast<std::streamsize>(std::min<std::uint64_t>(remaining, buffer.size()));
-            in.stream().read(buffer.data(), want);
-            auto got = in.stream().gcount();
-            if (got <= 0) {
-                throw std::runtime_error("Unable to read " + narrow(pathText(block->path)));
-            }
-            out.stream().write(buffer.data(), got);
-            remaining -= static_cast<std::uint64_t>(got);
-            progressStep(block->progressTarget, block->progressFactor, static_cast<std::uint64_t>(got), display);
-        }
+    // Every block's place in the result is known from the sizes, so the blocks are copied in parallel.
+    std::vector<std::uint64_t> offsets;
+    std::uint64_t total = 0;
+    for (const SingleFile* block : file.blocks) {
+        offsets.push_back(total);
+        total += block->size;
     }
-    out.close();
+    OpenFile out(destination, OpenFile::Mode::Write);
+    const auto& display = file.displayPath();
+    tbb::parallel_for(std::size_t{0}, file.blocks.size(), [&](std::size_t i) {
+        const SingleFile& block = *file.blocks[i];
+        OpenFile in(block.path, OpenFile::Mode::Read);
+        copyRange(in, 0, out, offsets[i], block.size, kJoinRead, [&](std::uint64_t bytes) {
+            progressStep(block.progressTarget, block.progressFactor, bytes, display);
+        });
+    });
 }
 
 } // namespace quillmarsh
