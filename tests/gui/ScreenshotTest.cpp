@@ -44,6 +44,18 @@ class ShownDialog : public wxModalDialogHook {
     void Exit(wxDialog*) override { dialog = nullptr; }
 };
 
+// The whole screen cut down to what is drawn on it (Xvfb's empty screen is black).
+void grabScreen(const wxString& file) {
+    for (int i = 0; i < 20; ++i) {
+        processPendingEvents();
+        wxMilliSleep(25);
+    }
+    const wxString arguments[] = {"import", "-window", "root", "-trim", "+repage", file};
+    const wchar_t* argv[] = {arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(),
+                             arguments[3].wc_str(), arguments[4].wc_str(), arguments[5].wc_str(), nullptr};
+    EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, DISABLED_Screenshots) {
@@ -89,8 +101,7 @@ TEST_F(MainWindowTest, DISABLED_ReportScreenshot) {
             return;
         }
         photographer.Stop();
-        wxMilliSleep(300);
-        grab(shown.dialog, file);
+        grabScreen(file);
         gtk_dialog_response(GTK_DIALOG(shown.dialog->GetHandle()), GTK_RESPONSE_OK);
     });
     photographer.Start(200);
