@@ -119,7 +119,8 @@ round() {
     measure "sha1sum big" "$big_bytes" sha1sum "$big"
     measure "digest big (blake2b)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=blake2b "$big"
     measure "b2sum big" "$big_bytes" b2sum "$big"
-    if [ "$peers" = 1 ]; then
+    # The peers are measured in the first round only: they are slow (7z) and no goal is a ratio to them.
+    if [ "$peers" = 1 ] && [ "$r" = 1 ]; then
         measure "zstd -5 | openssl aes-256-cbc" "$big_bytes" sh -c \
             "zstd -q -5 -c '$big' | openssl enc -aes-256-cbc -pbkdf2 -iter 50000 -pass file:'$work/password' -out '$work/peer/o.zst.enc'"
         measure "gpg --symmetric (AES256)" "$big_bytes" gpg --batch --yes --quiet --pinentry-mode loopback \
