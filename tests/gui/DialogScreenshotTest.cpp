@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "LocalUpdateServer.h"
 #include "OptionsDriver.h"
+#include "ScreenCapture.h"
 #include "about/cAbout.h"
 #include "settings/cConfig.h"
 
@@ -14,37 +15,6 @@
 #include <wx/utils.h>
 
 namespace quillmarsh::testing {
-
-namespace {
-
-// Lets the window draw itself, then copies its part of the screen (and a margin) with ImageMagick.
-void grabWindow(wxWindow* window, const wxString& file) {
-    for (int i = 0; i < 10; ++i) {
-        processPendingEvents();
-        wxMilliSleep(25);
-    }
-    // Without a window manager nobody gives the window the focus, and only a focused window is drawn
-    // in its active colours.
-    window->Raise();
-    window->SetFocus();
-    for (int i = 0; i < 20; ++i) {
-        processPendingEvents();
-        wxMilliSleep(25);
-    }
-    const wxRect area = window->GetScreenRect().Inflate(12);
-    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-    const wxString arguments[] = {"import", "-window", "root", "-crop", crop, "+repage", file};
-    const wchar_t* argv[] = {
-        arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(), arguments[3].wc_str(),
-        arguments[4].wc_str(), arguments[5].wc_str(), arguments[6].wc_str(), nullptr};
-    EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
-}
-
-const char* screenshotFolder() {
-    return std::getenv("QUILLMARSH_SCREENSHOT_DIR");
-}
-
-} // namespace
 
 TEST(DialogScreenshot, DISABLED_OptionsDialog) {
     if (screenshotFolder() == nullptr) {
@@ -60,11 +30,11 @@ TEST(DialogScreenshot, DISABLED_OptionsDialog) {
     dialog->Move(40, 40);
     dialog->Show();
     driver.select("General");
-    grabWindow(dialog.get(), dir + "options-general.png");
+    captureWindow(dialog.get(), dir + "options-general.png");
     driver.select("Advanced");
-    grabWindow(dialog.get(), dir + "options-advanced.png");
+    captureWindow(dialog.get(), dir + "options-advanced.png");
     driver.select("Logging");
-    grabWindow(dialog.get(), dir + "options-logging.png");
+    captureWindow(dialog.get(), dir + "options-logging.png");
     dialog->Hide();
     // Where the program is missing, leaving the page replaces it, with a warning.
     wxTEST_DIALOG(dialog.reset(), wxExpectModal<wxMessageDialog>(wxOK).Optional());
@@ -81,7 +51,7 @@ TEST(DialogScreenshot, DISABLED_AboutBox) {
     box.Move(40, 40);
     box.Show();
     ASSERT_TRUE(box.updateHandOver()->waitUntilFinished(std::chrono::seconds(20)));
-    grabWindow(&box, dir + "about.png");
+    captureWindow(&box, dir + "about.png");
 
     box.Hide();
 }

@@ -2,6 +2,7 @@
 //   QUILLMARSH_SCREENSHOT_DIR=doc/screenshots xvfb-run -a -s "-screen 0 1600x1200x24"
 //       build/tests/gui/quillmarsh_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*Screenshot*'
 #include "MainWindowFixture.h"
+#include "ScreenCapture.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,21 +17,6 @@ namespace quillmarsh::testing {
 
 namespace {
 
-// Lets the window draw itself, then copies its part of the screen (and a margin) with ImageMagick.
-void grab(wxWindow* window, const wxString& file) {
-    for (int i = 0; i < 20; ++i) {
-        processPendingEvents();
-        wxMilliSleep(25);
-    }
-    const wxRect area = window->GetScreenRect().Inflate(12);
-    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
-    const wxString arguments[] = {"import", "-window", "root", "-crop", crop, "+repage", file};
-    const wchar_t* argv[] = {
-        arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(), arguments[3].wc_str(),
-        arguments[4].wc_str(), arguments[5].wc_str(), arguments[6].wc_str(), nullptr};
-    EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
-}
-
 // Remembers the modal dialog being shown, and lets it show.
 class ShownDialog : public wxModalDialogHook {
   public:
@@ -44,22 +30,10 @@ class ShownDialog : public wxModalDialogHook {
     void Exit(wxDialog*) override { dialog = nullptr; }
 };
 
-// The whole screen cut down to what is drawn on it (Xvfb's empty screen is black).
-void grabScreen(const wxString& file) {
-    for (int i = 0; i < 20; ++i) {
-        processPendingEvents();
-        wxMilliSleep(25);
-    }
-    const wxString arguments[] = {"import", "-window", "root", "-trim", "+repage", file};
-    const wchar_t* argv[] = {arguments[0].wc_str(), arguments[1].wc_str(), arguments[2].wc_str(),
-                             arguments[3].wc_str(), arguments[4].wc_str(), arguments[5].wc_str(), nullptr};
-    EXPECT_EQ(wxExecute(argv, wxEXEC_SYNC), 0) << file;
-}
-
 } // namespace
 
 TEST_F(MainWindowTest, DISABLED_Screenshots) {
-    const char* folder = std::getenv("QUILLMARSH_SCREENSHOT_DIR");
+    const char* folder = screenshotFolder();
     if (folder == nullptr) {
         GTEST_SKIP() << "QUILLMARSH_SCREENSHOT_DIR names the folder for the pictures";
     }
@@ -67,14 +41,14 @@ TEST_F(MainWindowTest, DISABLED_Screenshots) {
     window->Move(40, 40);
     typeInto(window->passwordField, "Marsh-quill 42");
     typeInto(window->retypeField, "Marsh-quill");
-    grab(window, dir + "main-window.png");
+    captureWindow(window, dir + "main-window.png");
     window->setZoom(false);
-    grab(window, dir + "main-window-zoomed-out.png");
+    captureWindow(window, dir + "main-window-zoomed-out.png");
 }
 
 // The "REPORT SUMMARY" of a real job over a few files, as the box shows it.
 TEST_F(MainWindowTest, DISABLED_ReportScreenshot) {
-    const char* folder = std::getenv("QUILLMARSH_SCREENSHOT_DIR");
+    const char* folder = screenshotFolder();
     if (folder == nullptr) {
         GTEST_SKIP() << "QUILLMARSH_SCREENSHOT_DIR names the folder for the pictures";
     }
@@ -101,7 +75,7 @@ TEST_F(MainWindowTest, DISABLED_ReportScreenshot) {
             return;
         }
         photographer.Stop();
-        grabScreen(file);
+        captureScreen(file);
         gtk_dialog_response(GTK_DIALOG(shown.dialog->GetHandle()), GTK_RESPONSE_OK);
     });
     photographer.Start(200);

@@ -21,15 +21,6 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::size_t kSplitRead = 20 * kMiB;
 constexpr std::size_t kJoinRead = 10 * kMiB;
 
-void disposeQuietly(SingleFile& record, const Parameters& settings) {
-    try {
-        dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                settings.wipingPassCounter);
-    } catch (const std::exception&) {
-        // dispose recorded its own messages
-    }
-}
-
 // Removes the files of pieces made so far; a piece that is already gone is no failure.
 void disposePieces(const std::vector<TemporaryPath>& pieces, SingleFile& owner, const Parameters& settings) {
     for (const auto& piece : pieces) {
@@ -43,7 +34,7 @@ void disposePieces(const std::vector<TemporaryPath>& pieces, SingleFile& owner, 
         try {
             SingleFile record(piece.path, piece.origin);
             record.messageOwner = &owner;
-            disposeQuietly(record, settings);
+            disposeQuietly(&record, settings);
         } catch (const std::exception&) {
             // the piece vanished between the two looks
         }
@@ -186,7 +177,7 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
         const bool userBreak = dynamic_cast<const UserBreak*>(&e) != nullptr;
         for (auto& block : made) {
             block->messageOwner = &file;
-            disposeQuietly(*block, settings);
+            disposeQuietly(block.get(), settings);
         }
         file.state = kStateFailed;
         if (userBreak) {

@@ -1,5 +1,7 @@
 #include "job/Disposal.h"
 
+#include "settings/Parameters.h"
+
 #include "job/ErrorText.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
@@ -247,6 +249,21 @@ void flushFileSystems(const std::vector<fs::path>& paths) {
         if (done.insert(info.st_dev).second) {
             flushFileSystem(path);
         }
+    }
+}
+
+void disposeWithSettings(SingleFile& record, const Parameters& settings) {
+    dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles, settings.wipingPassCounter);
+}
+
+void disposeQuietly(SingleFile* record, const Parameters& settings) {
+    if (record == nullptr) {
+        return;
+    }
+    try {
+        disposeWithSettings(*record, settings);
+    } catch (const std::exception&) {
+        // recorded by dispose
     }
 }
 

@@ -6,6 +6,7 @@
 namespace quillmarsh {
 
 class SingleFile;
+struct Parameters;
 
 // Deletes the file at the record's path: optionally gives it back its owner's write permission first
 // (forceNormal, the "read-only" attribute here), optionally wipes it with the given number of passes, then
@@ -14,6 +15,14 @@ class SingleFile;
 // "Unable to delete <path>" (Error, 263) and the error's text (Debug, 263), and the error (also
 // UserBreak from a wipe) is thrown on.
 void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes);
+
+// dispose with the settings that sources, temporaries and block files are disposed of with
+// (aes.forceFileAttribToNorm, aes.turnOnWipingforTempFiles, aes.wipingPassCounter).
+void disposeWithSettings(SingleFile& record, const Parameters& settings);
+
+// The same while another failure is being handled: never throws, since dispose records its own failure
+// in the record's messages. A null record is ignored.
+void disposeQuietly(SingleFile* record, const Parameters& settings);
 
 // Overwrites the whole file with random bytes once per pass (one fresh 2 MiB buffer per pass, each pass
 // flushed to the disk), truncates it to 0 bytes and adds "Wiped <path>" (Info) to the record's message

@@ -24,23 +24,6 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kLiteHeaderDistance = 72;
 constexpr std::size_t kIvMaterial = 32;
 
-// Disposal with the settings of temporaries; never throws, since it runs while handling a failure.
-void disposeQuietly(SingleFile* record, const Parameters& settings) {
-    if (record == nullptr) {
-        return;
-    }
-    try {
-        dispose(*record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                settings.wipingPassCounter);
-    } catch (const std::exception&) {
-        // dispose recorded its own messages
-    }
-}
-
-void disposeTemporary(SingleFile& record, const Parameters& settings) {
-    dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles, settings.wipingPassCounter);
-}
-
 // A temporary for a block's intermediate data: its messages and progress belong to the block.
 std::unique_ptr<SingleFile> makeTemporary(SingleFile& block, const Parameters& settings) {
     TemporaryPath temporary = createTemporaryFor(block.path, settings);
@@ -49,6 +32,20 @@ std::unique_ptr<SingleFile> makeTemporary(SingleFile& block, const Parameters& s
     record->progressTarget = block.progressTarget;
     record->progressFactor = block.progressFactor;
     return record;
+}
+
+bool isUserBreak(const std::exception& error) { return dynamic_cast<const UserBreak*>(&error) != nullptr; }
+
+// A block's transform failed: a user break marks only the block; any other failure marks its file too, so
+// its later blocks are skipped.
+void failBlock(SingleFile& block, bool userBreak, const wchar_t* what) {
+    block.state = kStateFailed;
+    if (userBreak) {
+        block.addMessage(MessageKind::Fatal, L"User Break");
+        return;
+    }
+    block.parent->state = kStateFailed;
+    block.addMessage(MessageKind::Error, what, 512);
 }
 
 std::span<const std::uint8_t> ivMaterial(const EncryptedFileHeader& header) {
@@ -194,32 +191,22 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
         encryptBody(*encrypted, *payload, settings.cipherId, settings.modeId, keys.fileKey,
                     ivMaterial(encrypted->header));
         if (compressed) {
-            disposeTemporary(*compressed, settings);
+            disposeWithSettings(*compressed, settings);
             compressed.reset();
         }
         if (ownBlockFile) {
-            disposeTemporary(block, settings);
+            disposeWithSettings(block, settings);
         }
         block.setPath(encrypted->path, encrypted->origin);
         block.progressFactor = encrypted->progressFactor;
         block.state = kStateDone;
-    } catch (const UserBreak&) {
+    } catch (const std::exception& error) {
         disposeQuietly(compressed.get(), settings);
         disposeQuietly(encrypted.get(), settings);
         if (ownBlockFile) {
             disposeQuietly(&block, settings);
         }
-        block.state = kStateFailed;
-        block.addMessage(MessageKind::Fatal, L"User Break");
-    } catch (const std::exception&) {
-        disposeQuietly(compressed.get(), settings);
-        disposeQuietly(encrypted.get(), settings);
-        if (ownBlockFile) {
-            disposeQuietly(&block, settings);
-        }
-        block.state = kStateFailed;
-        file.state = kStateFailed;
-        block.addMessage(MessageKind::Error, L"Unable to encrypt", 512);
+        failBlock(block, isUserBreak(error), L"Unable to encrypt");
     }
 }
 
@@ -258,7 +245,7 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
                         block.header.headerSize());
             if (compressionId != 0) {
                 decompressFile(*decompressed, *decrypted, compressionId);
-                disposeTemporary(*decrypted, settings);
+                disposeWithSettings(*decrypted, settings);
                 decrypted.reset();
             }
             result = decompressed.get();
@@ -277,33 +264,23 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
             if (compressionId != 0) {
                 decompressed = makeTemporary(block, settings);
                 decompressFile(*decompressed, *decrypted, compressionId);
-                disposeTemporary(*decrypted, settings);
+                disposeWithSettings(*decrypted, settings);
                 decrypted.reset();
                 result = decompressed.get();
             }
         }
         if (ownBlockFile) {
-            disposeTemporary(block, settings);
+            disposeWithSettings(block, settings);
         }
         block.setPath(result->path, result->origin);
         block.state = kStateDone;
-    } catch (const UserBreak&) {
+    } catch (const std::exception& error) {
         disposeQuietly(decrypted.get(), settings);
         disposeQuietly(decompressed.get(), settings);
         if (ownBlockFile) {
             disposeQuietly(&block, settings);
         }
-        block.state = kStateFailed;
-        block.addMessage(MessageKind::Fatal, L"User Break");
-    } catch (const std::exception&) {
-        disposeQuietly(decrypted.get(), settings);
-        disposeQuietly(decompressed.get(), settings);
-        if (ownBlockFile) {
-            disposeQuietly(&block, settings);
-        }
-        block.state = kStateFailed;
-        file.state = kStateFailed;
-        block.addMessage(MessageKind::Error, lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt", 512);
+        failBlock(block, isUserBreak(error), lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt");
     }
 }
 
@@ -391,12 +368,11 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
     SingleFile& file = *item.file;
     try {
         if (item.disposeSource && !item.replacesSource) {
-            dispose(file, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                    settings.wipingPassCounter);
+            disposeWithSettings(file, settings);
         }
         for (SingleFile* block : file.blocks) {
             if (block->isGeneratedName()) {
-                disposeTemporary(*block, settings);
+                disposeWithSettings(*block, settings);
             }
             block->state = kStateDone;
         }

@@ -277,12 +277,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
                 continue;
             }
             block->messageOwner = file.get();
-            try {
-                dispose(*block, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                        settings.wipingPassCounter);
-            } catch (const std::exception&) {
-                // dispose recorded the failure in the file's messages
-            }
+            disposeQuietly(block, settings); // a failure is recorded in the file's messages
         }
     }
     summary.elapsedSeconds =

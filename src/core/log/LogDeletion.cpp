@@ -16,8 +16,7 @@ bool disposeOfLogFile(const Parameters& settings) {
     try {
         // The disposal's messages go to this throw-away record and reach no log.
         SingleFile record(settings.logFilename);
-        dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
-                settings.wipingPassCounter);
+        disposeWithSettings(record, settings);
         return true;
     } catch (const std::exception&) {
         return false;

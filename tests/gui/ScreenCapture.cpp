@@ -1,0 +1,50 @@
+#include "ScreenCapture.h"
+
+#include "GuiTestSupport.h"
+
+#include <cstdlib>
+#include <vector>
+#include <wx/utils.h>
+
+namespace quillmarsh::testing {
+
+namespace {
+
+void letItDraw(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        processPendingEvents();
+        wxMilliSleep(25);
+    }
+}
+
+void runImport(const std::vector<wxString>& arguments) {
+    std::vector<const wchar_t*> argv;
+    for (const wxString& argument : arguments) {
+        argv.push_back(argument.wc_str());
+    }
+    argv.push_back(nullptr);
+    EXPECT_EQ(wxExecute(argv.data(), wxEXEC_SYNC), 0) << arguments.back().utf8_string();
+}
+
+} // namespace
+
+const char* screenshotFolder() { return std::getenv("QUILLMARSH_SCREENSHOT_DIR"); }
+
+void captureWindow(wxWindow* window, const wxString& file) {
+    letItDraw(10);
+    // Without a window manager nobody gives the window the focus, and only a focused window is drawn
+    // in its active colours.
+    window->Raise();
+    window->SetFocus();
+    letItDraw(20);
+    const wxRect area = window->GetScreenRect().Inflate(12);
+    const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);
+    runImport({"import", "-window", "root", "-crop", crop, "+repage", file});
+}
+
+void captureScreen(const wxString& file) {
+    letItDraw(20);
+    runImport({"import", "-window", "root", "-trim", "+repage", file});
+}
+
+} // namespace quillmarsh::testing
