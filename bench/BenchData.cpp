@@ -1,6 +1,6 @@
 // Writes the benchmark's data, the same bytes on every run:
-//   bench-data big FILE SIZE_MIB   a mixed file: 1 MiB stretches of pseudo-random bytes and of text, alternating
-//   bench-data many FOLDER COUNT   COUNT files of about 64 KiB, mixed the same way
+//   bench-data big FILE SIZE_MIB   a mixed file: 1 MiB stretches of pseudo-random bytes and of text,
+//   alternating bench-data many FOLDER COUNT   COUNT files of about 64 KiB, mixed the same way
 #include <cstdint>
 #include <filesystem>
 #include <fstream>

@@ -48,20 +48,24 @@ int main(int argc, char** argv) {
     double zstd = seconds([&] { Compression(kCompressionZstd, 5, file, nullptr, 0).run(file, compressed); });
     double aesEncrypt = seconds([&] {
         CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption cipher(key, key.size(), iv);
-        CryptoPP::FileSource(compressed.c_str(), true,
-                             new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::FileSink(encrypted.c_str())));
+        CryptoPP::FileSource(
+            compressed.c_str(), true,
+            new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::FileSink(encrypted.c_str())));
     });
     double aesDecrypt = seconds([&] {
         CryptoPP::CBC_Mode<CryptoPP::AES>::Decryption cipher(key, key.size(), iv);
-        CryptoPP::FileSource(encrypted.c_str(), true,
-                             new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::FileSink(decrypted.c_str())));
+        CryptoPP::FileSource(
+            encrypted.c_str(), true,
+            new CryptoPP::StreamTransformationFilter(cipher, new CryptoPP::FileSink(decrypted.c_str())));
     });
-    double unzstd = seconds([&] { Decompression(kCompressionZstd, file, nullptr, 0).run(decrypted, restored); });
+    double unzstd =
+        seconds([&] { Decompression(kCompressionZstd, file, nullptr, 0).run(decrypted, restored); });
     double sha3Restored = seconds([&] { DigestStage(kDigestSha3_512).digestOfFile(restored, restored); });
 
     std::cout << "sha3-512 " << sha3 << "\nzstd-5 " << zstd << "\naes-256-cbc-encrypt " << aesEncrypt
-              << "\naes-256-cbc-decrypt " << aesDecrypt << "\nzstd-decompress " << unzstd << "\nsha3-512-restored "
-              << sha3Restored << "\ncompressed-bytes " << std::filesystem::file_size(compressed) << "\n";
+              << "\naes-256-cbc-decrypt " << aesDecrypt << "\nzstd-decompress " << unzstd
+              << "\nsha3-512-restored " << sha3Restored << "\ncompressed-bytes "
+              << std::filesystem::file_size(compressed) << "\n";
     for (const auto& p : {compressed, encrypted, decrypted, restored}) {
         std::filesystem::remove(p);
     }

@@ -12,28 +12,29 @@ namespace {
 
 po::options_description visibleOptions() {
     po::options_description options("Options");
-    options.add_options()
-        ("mode,m", po::value<std::string>()->value_name("MODE"),
-         "encrypt | decrypt | auto | digest (default: the mode in the settings)")
-        ("password-file", po::value<std::string>()->value_name("FILE"),
-         "the password is the first line of FILE")
-        ("password-env", po::value<std::string>()->value_name("VAR"),
-         "the password is in environment variable VAR")
-        ("settings", po::value<std::string>()->value_name("FILE"),
-         "settings file to read (default: the user's, the one the window uses); never written")
-        ("set", po::value<std::vector<std::string>>()->composing()->value_name("KEY=VALUE"),
-         "override one setting by its key for this run, e.g. --set aes.operationMode=ctr; repeatable")
-        ("quiet,q", po::bool_switch(), "no progress bar")
-        ("help,h", po::bool_switch(), "show this help")
-        ("version", po::bool_switch(), "show the version");
+    options.add_options()("mode,m", po::value<std::string>()->value_name("MODE"),
+                          "encrypt | decrypt | auto | digest (default: the mode in the settings)")(
+        "password-file", po::value<std::string>()->value_name("FILE"),
+        "the password is the first line of FILE")("password-env", po::value<std::string>()->value_name("VAR"),
+                                                  "the password is in environment variable VAR")(
+        "settings", po::value<std::string>()->value_name("FILE"),
+        "settings file to read (default: the user's, the one the window uses); never written")(
+        "set", po::value<std::vector<std::string>>()->composing()->value_name("KEY=VALUE"),
+        "override one setting by its key for this run, e.g. --set aes.operationMode=ctr; repeatable")(
+        "quiet,q", po::bool_switch(), "no progress bar")("help,h", po::bool_switch(), "show this help")(
+        "version", po::bool_switch(), "show the version");
     return options;
 }
 
 int parseMode(const std::string& text) {
-    if (text == "encrypt") return kModeEncryption;
-    if (text == "decrypt") return kModeDecryption;
-    if (text == "auto") return kModeAutomatic;
-    if (text == "digest") return kModeDigest;
+    if (text == "encrypt")
+        return kModeEncryption;
+    if (text == "decrypt")
+        return kModeDecryption;
+    if (text == "auto")
+        return kModeAutomatic;
+    if (text == "digest")
+        return kModeDigest;
     throw UsageError{"unknown mode '" + text + "' (use encrypt, decrypt, auto or digest)"};
 }
 

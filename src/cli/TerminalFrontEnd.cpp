@@ -18,7 +18,9 @@ constexpr std::size_t kPathWidth = 40;
 
 std::atomic<bool> interruptFlag{false};
 
-extern "C" void onInterrupt(int) { interruptFlag.store(true); }
+extern "C" void onInterrupt(int) {
+    interruptFlag.store(true);
+}
 
 std::string humanBytes(double bytes) {
     static const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -61,9 +63,13 @@ void TerminalFrontEnd::installInterruptHandler() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-bool TerminalFrontEnd::interrupted() { return interruptFlag.load(); }
+bool TerminalFrontEnd::interrupted() {
+    return interruptFlag.load();
+}
 
-bool TerminalFrontEnd::stopRequested() const { return interruptFlag.load(); }
+bool TerminalFrontEnd::stopRequested() const {
+    return interruptFlag.load();
+}
 
 void TerminalFrontEnd::report(double units, const std::filesystem::path& displayPath) {
     std::lock_guard lock(mutex);

@@ -15,7 +15,7 @@ namespace quillmarsh::cli {
 // The job's front end on a terminal: a progress bar on standard error (when it is a terminal and not
 // quieted), the report on standard output, and Ctrl-C as the cancel button.
 class TerminalFrontEnd : public ProgressSink, public JobDialogue {
-public:
+  public:
     TerminalFrontEnd(std::ostream& out, std::ostream& err, bool showProgress);
 
     // Makes Ctrl-C (SIGINT) and SIGTERM request a stop instead of killing the process.
@@ -34,7 +34,7 @@ public:
     void showReport(const std::string& text, bool userBreak) override;
     void openLog(const std::string&, const std::string&) override {}
 
-private:
+  private:
     void drawLocked(bool force);
 
     std::ostream& out;

@@ -1,6 +1,5 @@
 #include "CliOptions.h"
 #include "CliSession.h"
-
 #include "platform/MemoryTuning.h"
 
 #include <iostream>

@@ -1,5 +1,4 @@
 #include "CliRunner.h"
-
 #include "crypto/BlockFinder.h"
 #include "crypto/KeyDerivation.h"
 #include "job/SingleFile.h"
@@ -7,9 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <csignal>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
@@ -51,7 +50,8 @@ void expectSameTree(const fs::path& expected, const fs::path& actual) {
     ASSERT_EQ(listFiles(expected), listFiles(actual));
     for (const auto& name : listFiles(expected)) {
         EXPECT_TRUE(sameContent(expected / name, actual / name)) << name;
-        EXPECT_EQ(readFileStatus(expected / name).lastWriteTime, readFileStatus(actual / name).lastWriteTime) << name;
+        EXPECT_EQ(readFileStatus(expected / name).lastWriteTime, readFileStatus(actual / name).lastWriteTime)
+            << name;
     }
 }
 
@@ -101,23 +101,25 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, RoundTripTest,
     ::testing::Values(ModeCase{"defaults", {}},
                       ModeCase{"ctrGzipSerpent",
-                               {"--set", "aes.operationMode=ctr", "--set", "aes.algorithmCompression=gzip", "--set",
-                                "aes.encryptionAlgorithm=serpent"}},
+                               {"--set", "aes.operationMode=ctr", "--set", "aes.algorithmCompression=gzip",
+                                "--set", "aes.encryptionAlgorithm=serpent"}},
                       ModeCase{"ecbNoCompression128",
-                               {"--set", "aes.operationMode=ecb", "--set", "aes.applyCompressionBeforeEnc=0", "--set",
-                                "aes.keyLengthEncryption=128"}},
+                               {"--set", "aes.operationMode=ecb", "--set", "aes.applyCompressionBeforeEnc=0",
+                                "--set", "aes.keyLengthEncryption=128"}},
                       ModeCase{"sequentialWipingTempsBeside",
                                {"--set", "aes.useMultithreading=0", "--set", "aes.turnOnWipingforTempFiles=1",
                                 "--set", "aes.tempPath="}},
                       ModeCase{"blake2bDigestRc6Ofb",
-                               {"--set", "aes.digestForEncryption=blake2b", "--set", "aes.encryptionAlgorithm=rc6",
-                                "--set", "aes.operationMode=ofb", "--set", "aes.algorithmCompression=lzma"}}),
+                               {"--set", "aes.digestForEncryption=blake2b", "--set",
+                                "aes.encryptionAlgorithm=rc6", "--set", "aes.operationMode=ofb", "--set",
+                                "aes.algorithmCompression=lzma"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CliJobTest, MangledNamesAreRandomAndRestoredOnDecryption) {
     Sandbox box;
     writeText(box.data() / "secret-plan.txt", "plan");
-    ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--set", "aes.filenameMangling=1", box.data().string()}).status, 0);
+    ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--set", "aes.filenameMangling=1", box.data().string()}).status,
+              0);
     auto names = listFiles(box.data());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(std::regex_match(names[0], std::regex("[0-9a-f-]{36}\\.aes"))) << names[0];
@@ -136,7 +138,8 @@ TEST(CliJobTest, AutomaticModeDecryptsOwnFilesAndEncryptsEverythingElse) {
 
     CliResult result = box.run({"-q", "-m", "auto", box.data().string()});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"mine.txt", "plain.txt.aes", "theirs.txt.aes.aes"}));
+    EXPECT_EQ(listFiles(box.data()),
+              (std::vector<std::string>{"mine.txt", "plain.txt.aes", "theirs.txt.aes.aes"}));
     EXPECT_EQ(readText(box.data() / "mine.txt"), "mine");
 }
 
@@ -182,7 +185,8 @@ TEST(CliJobTest, DamagedFileFailsAloneAndTheOthersComplete) {
     EXPECT_THAT(result.out, HasSubstr("Processed 6 file(s)"));
     EXPECT_THAT(result.out, HasSubstr("With 1 error(s), 0 warning(s), 0 break(s)"));
     auto names = listFiles(box.data());
-    EXPECT_EQ(names, (std::vector<std::string>{"f0.bin", "f1.bin", "f2.bin", "f3.bin.aes", "f4.bin", "f5.bin"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"f0.bin", "f1.bin", "f2.bin", "f3.bin.aes", "f4.bin", "f5.bin"}));
     EXPECT_THAT(result.err, HasSubstr(box.logFile().string()));
     EXPECT_TRUE(listFiles(box.temporaries()).empty());
 }
@@ -197,7 +201,8 @@ TEST(CliJobTest, RefusalsTouchNothing) {
     };
     std::vector<Case> cases{
         {{"-m", "encrypt"}, "", "Passwords are empty or don't match each other."},
-        {{"-m", "encrypt", "--set", "aes.keyLengthEncryption=128"}, "12345678901234567",
+        {{"-m", "encrypt", "--set", "aes.keyLengthEncryption=128"},
+         "12345678901234567",
          "Secret key's overtaking KeyLen size."},
         {{"-m", "encrypt", "--set", "aes.includeSearchPattern=\\(unbalanced"}, "Secret-1", "include"},
         {{"-m", "encrypt", "--set", "aes.operationMode=CTR"}, "Secret-1", "aes.operationMode"},
@@ -226,7 +231,8 @@ std::string toolDigest(const std::string& tool, const fs::path& file) {
         ::pclose(pipe);
     }
     std::string digest = output.substr(0, output.find(' '));
-    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return digest;
 }
 
@@ -239,10 +245,13 @@ TEST(CliJobTest, DigestModeMatchesStandardTools) {
         std::string digest;
         std::string tool;
     };
-    for (const Case& c : std::vector<Case>{{"sha1", "sha1sum"}, {"sha256", "sha256sum"}, {"sha512", "sha512sum"},
-                                           {"blake2b", "b2sum"}, {"crc32", ""}}) {
-        CliResult result = box.run({"-q", "-m", "digest", "--set", "aes.digestAlgorithm=" + c.digest,
-                                    box.data().string()});
+    for (const Case& c : std::vector<Case>{{"sha1", "sha1sum"},
+                                           {"sha256", "sha256sum"},
+                                           {"sha512", "sha512sum"},
+                                           {"blake2b", "b2sum"},
+                                           {"crc32", ""}}) {
+        CliResult result =
+            box.run({"-q", "-m", "digest", "--set", "aes.digestAlgorithm=" + c.digest, box.data().string()});
         ASSERT_EQ(result.status, 0) << result.err;
         std::string log = readText(box.logFile());
         for (const std::string name : {"check.txt", "empty.txt", "mixed.bin"}) {
@@ -268,30 +277,38 @@ TEST(CliJobTest, LogLinesFollowTheVerbosity) {
         bool infoLines;
         bool resultLine;
     };
-    for (const Case& c : std::vector<Case>{{"essential", false, false}, {"minimal", false, true},
-                                           {"standard", true, true}, {"full", true, true}}) {
+    for (const Case& c : std::vector<Case>{{"essential", false, false},
+                                           {"minimal", false, true},
+                                           {"standard", true, true},
+                                           {"full", true, true}}) {
         std::string mode = c.level == "essential" || c.level == "standard" ? "encrypt" : "decrypt";
-        CliResult result = box.run({"-q", "-m", mode, "--set", "aes.logVerboseLevelParam=" + c.level,
-                                    box.data().string()});
+        CliResult result =
+            box.run({"-q", "-m", mode, "--set", "aes.logVerboseLevelParam=" + c.level, box.data().string()});
         ASSERT_EQ(result.status, 0) << result.err;
         std::string log = readText(box.logFile());
         std::smatch m;
-        EXPECT_EQ(std::regex_search(log, m, std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => Mapped \\(1\\)\n")),
+        EXPECT_EQ(std::regex_search(log, m,
+                                    std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => Mapped \\(1\\)\n")),
                   c.infoLines)
-            << c.level << "\n" << log;
-        EXPECT_EQ(std::regex_search(log, m, std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => (En|De)crypted to ")),
+            << c.level << "\n"
+            << log;
+        EXPECT_EQ(std::regex_search(
+                      log, m, std::regex("(^|\n)" + stamp + " \\(info\\) [^\n]* => (En|De)crypted to ")),
                   c.resultLine)
-            << c.level << "\n" << log;
+            << c.level << "\n"
+            << log;
         EXPECT_THAT(log, HasSubstr("\n----------EXECUTION SUMMARY----------\nProcessed 1 file(s)"));
-        EXPECT_THAT(log, HasSubstr("\n# Multithreading was turned on\n# Block partitioning feature was turned off\n"
-                                   "-------------------------------------\n\n"));
+        EXPECT_THAT(
+            log, HasSubstr("\n# Multithreading was turned on\n# Block partitioning feature was turned off\n"
+                           "-------------------------------------\n\n"));
     }
 }
 
 TEST(CliJobTest, LoggingOffWritesNoLog) {
     Sandbox box;
     writeText(box.data() / "a.txt", "a");
-    ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--set", "aes.turnOnFileLogging=0", box.data().string()}).status, 0);
+    ASSERT_EQ(
+        box.run({"-q", "-m", "encrypt", "--set", "aes.turnOnFileLogging=0", box.data().string()}).status, 0);
     EXPECT_FALSE(fs::exists(box.logFile()));
 }
 
@@ -299,5 +316,6 @@ TEST(CliJobTest, EmptyFolderReportsNothing) {
     Sandbox box;
     CliResult result = box.run({"-q", "-m", "encrypt", box.data().string()});
     EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, HasSubstr("Processed 0 file(s), 0 bytes\nWith 0 error(s), 0 warning(s), 0 break(s)"));
+    EXPECT_THAT(result.out,
+                HasSubstr("Processed 0 file(s), 0 bytes\nWith 0 error(s), 0 warning(s), 0 break(s)"));
 }

@@ -1,5 +1,4 @@
 #include "CliRunner.h"
-
 #include "crypto/BlockFinder.h"
 #include "crypto/KeyDerivation.h"
 #include "job/SingleFile.h"
@@ -19,8 +18,8 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-const std::vector<std::string> kPartitioning{"--set", "aes.useCHUNKing=1", "--set", "aes.cHunkSizeInMB=10", "--set",
-                                             "aes.cHunkThreasholdInMB=100"};
+const std::vector<std::string> kPartitioning{
+    "--set", "aes.useCHUNKing=1", "--set", "aes.cHunkSizeInMB=10", "--set", "aes.cHunkThreasholdInMB=100"};
 
 std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
     arguments.insert(arguments.end(), more.begin(), more.end());
@@ -96,7 +95,8 @@ TEST(CliPartitionTest, DamagedSecondBlockHeaderFailsMappingAndKeepsTheFile) {
     }
     std::string before = readText(aes);
 
-    CliResult result = box.run(with({"-q", "-m", "decrypt", "--set", "aes.logVerboseLevelParam=standard"}, arguments));
+    CliResult result =
+        box.run(with({"-q", "-m", "decrypt", "--set", "aes.logVerboseLevelParam=standard"}, arguments));
     EXPECT_EQ(result.status, 1);
     std::string log = readText(box.logFile());
     EXPECT_THAT(log, HasSubstr("big.bin.aes => Unable to map file (Code: 515) \n"));

@@ -69,7 +69,8 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
 
 Sandbox::Sandbox() {
     std::random_device random;
-    rootPath = fs::temp_directory_path() / ("qm-cli-" + std::to_string(random()) + std::to_string(::getpid()));
+    rootPath =
+        fs::temp_directory_path() / ("qm-cli-" + std::to_string(random()) + std::to_string(::getpid()));
     fs::create_directories(rootPath / "home");
     fs::create_directories(data());
     fs::create_directories(temporaries());
@@ -81,8 +82,10 @@ Sandbox::~Sandbox() {
 }
 
 std::vector<std::string> Sandbox::commonArguments() const {
-    return {"--password-env", "QM_TEST_PASSWORD",         "--set", "aes.tempPath=" + temporaries().string() + "/",
-            "--set",          "aes.logFilename=" + logFile().string(), "--set", "aes.automaticOpenLogOnError=0"};
+    return {"--password-env", "QM_TEST_PASSWORD",
+            "--set",          "aes.tempPath=" + temporaries().string() + "/",
+            "--set",          "aes.logFilename=" + logFile().string(),
+            "--set",          "aes.automaticOpenLogOnError=0"};
 }
 
 CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password) const {

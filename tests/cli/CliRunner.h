@@ -17,7 +17,7 @@ struct CliResult {
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a folder for
 // temporaries and a log file of its own, so tests never touch the user's files or each other's.
 class Sandbox {
-public:
+  public:
     Sandbox();
     ~Sandbox();
     Sandbox(const Sandbox&) = delete;
@@ -39,7 +39,7 @@ public:
 
     std::vector<std::string> commonArguments() const;
 
-private:
+  private:
     std::filesystem::path rootPath;
 };
 

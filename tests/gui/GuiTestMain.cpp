@@ -71,7 +71,9 @@ class GuiTestApp : public wxApp {
 
 namespace quillmarsh::testing {
 
-void allowRealModalDialogs(bool allowed) { realDialogsAllowed = allowed; }
+void allowRealModalDialogs(bool allowed) {
+    realDialogsAllowed = allowed;
+}
 
 void processPendingEvents() {
     wxTheApp->ProcessPendingEvents();

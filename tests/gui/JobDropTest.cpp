@@ -74,8 +74,9 @@ TEST_F(JobDropTest, DigestOfADroppedFolder) {
     write("b.txt", "12345");
     clickMode(window->digestButton);
     wxTEST_DIALOG(drop({folder}),
-                  ExpectMessageBoxStarting("REPORT SUMMARY", "OPERATION COMPLETED!\n\nProcessed 2 file(s), 8 bytes\n"
-                                                             "With 0 error(s), 0 warning(s), 0 break(s)\n"));
+                  ExpectMessageBoxStarting("REPORT SUMMARY",
+                                           "OPERATION COMPLETED!\n\nProcessed 2 file(s), 8 bytes\n"
+                                           "With 0 error(s), 0 warning(s), 0 break(s)\n"));
     EXPECT_EQ(window->progressDialog, nullptr);
     EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
@@ -86,8 +87,9 @@ TEST_F(JobDropTest, EncryptThenDecryptDroppedFiles) {
     typePassword("Secret-1");
     clickMode(window->encryptionButton);
     wxTEST_DIALOG(drop({folder / "a.txt", folder / "b.txt"}),
-                  ExpectMessageBoxStarting("REPORT SUMMARY", "OPERATION COMPLETED!\n\nProcessed 2 file(s), 21 bytes\n"
-                                                             "With 0 error(s)"));
+                  ExpectMessageBoxStarting("REPORT SUMMARY",
+                                           "OPERATION COMPLETED!\n\nProcessed 2 file(s), 21 bytes\n"
+                                           "With 0 error(s)"));
     EXPECT_EQ(names(), (std::vector<std::string>{"a.txt.aes", "b.txt.aes"}));
 
     clickMode(window->decryptionButton);

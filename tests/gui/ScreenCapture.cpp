@@ -28,7 +28,9 @@ void runImport(const std::vector<wxString>& arguments) {
 
 } // namespace
 
-const char* screenshotFolder() { return std::getenv("QUILLMARSH_SCREENSHOT_DIR"); }
+const char* screenshotFolder() {
+    return std::getenv("QUILLMARSH_SCREENSHOT_DIR");
+}
 
 void captureWindow(wxWindow* window, const wxString& file) {
     letItDraw(10);

@@ -15,7 +15,7 @@ namespace {
 
 // Records what the job asked of its front end, in order.
 class RecordingFrontEnd : public ProgressSink, public JobDialogue {
-public:
+  public:
     void report(double units, const std::filesystem::path&) override { progress += units < 0 ? 0 : units; }
     void yield() override {}
     bool stopRequested() const override { return stop; }
@@ -24,7 +24,8 @@ public:
         calls.push_back("error " + caption + ": " + text);
     }
     void showBusy() override { calls.push_back("busy"); }
-    void openProgress(const std::string& title, const std::string& caption, std::uint64_t, std::uint64_t) override {
+    void openProgress(const std::string& title, const std::string& caption, std::uint64_t,
+                      std::uint64_t) override {
         calls.push_back("open " + title + " | " + caption);
     }
     void closeProgress() override { calls.push_back("close"); }
@@ -61,8 +62,10 @@ TEST(JobRunnerTest, RefusesBadPasswordsBeforeTouchingAnything) {
     const Case cases[] = {
         {L"", L"", "256", "Passwords are empty or don't match each other.\nPlease re-type them..."},
         {L"abc", L"abd", "256", "Passwords are empty or don't match each other.\nPlease re-type them..."},
-        {std::wstring(33, L'x'), std::wstring(33, L'x'), "256", "Secret key's overtaking KeyLen size.\nPlease re-type them..."},
-        {std::wstring(17, L'x'), std::wstring(17, L'x'), "128", "Secret key's overtaking KeyLen size.\nPlease re-type them..."},
+        {std::wstring(33, L'x'), std::wstring(33, L'x'), "256",
+         "Secret key's overtaking KeyLen size.\nPlease re-type them..."},
+        {std::wstring(17, L'x'), std::wstring(17, L'x'), "128",
+         "Secret key's overtaking KeyLen size.\nPlease re-type them..."},
     };
     for (const Case& c : cases) {
         Parameters settings = quietSettings(folder, kModeEncryption);
@@ -89,8 +92,8 @@ TEST(JobRunnerTest, DigestModeNeedsNoPasswordAndWalksThePhasesInOrder) {
     EXPECT_EQ(summary.files, 2u);
     EXPECT_EQ(summary.bytes, 5u);
     EXPECT_EQ(summary.processed, 2u);
-    EXPECT_THAT(frontEnd.calls, ElementsAre("busy", "open Start job: 2 files, 5 bytes | Applying Digest (", "close",
-                                            "report OPERATION COMPLETED!"));
+    EXPECT_THAT(frontEnd.calls, ElementsAre("busy", "open Start job: 2 files, 5 bytes | Applying Digest (",
+                                            "close", "report OPERATION COMPLETED!"));
     EXPECT_NEAR(frontEnd.progress, 1'000'000.0, 1.0);
 }
 

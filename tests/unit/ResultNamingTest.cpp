@@ -36,7 +36,8 @@ TEST(ResultNamingTest, DecryptedDestinationStaysInTheFolder) {
     };
     const Case cases[] = {
         {u"report.pdf", "/d/x.aes", "/d/report.pdf"},
-        {u"r\u00e9sum\u00e9 \u6587\u4ef6.txt", "/d/x.aes", fs::path("/d") / pathFromText(L"r\u00e9sum\u00e9 \u6587\u4ef6.txt")},
+        {u"r\u00e9sum\u00e9 \u6587\u4ef6.txt", "/d/x.aes",
+         fs::path("/d") / pathFromText(L"r\u00e9sum\u00e9 \u6587\u4ef6.txt")},
         {u"", "/d/report.pdf.aes", "/d/report.pdf"},
         {u".", "/d/report.pdf.aes", "/d/report.pdf"},
         {u"..", "/d/report.pdf.aes", "/d/report.pdf"},

@@ -38,7 +38,7 @@ inline constexpr CompressionId kCompressionZstd = 4;
 // so naming a number yields the first name in that order. Each user builds its own catalogue: they are
 // cheap, hold no shared state and may be built on any thread.
 class NameTable {
-public:
+  public:
     explicit NameTable(std::map<std::string, int> entries) : entries_(std::move(entries)) {}
     // The number for a name, 0 when the name is unknown.
     int lookup(const std::string& name) const;
@@ -46,12 +46,12 @@ public:
     std::string nameOf(int number) const;
     const std::map<std::string, int>& entries() const { return entries_; }
 
-private:
+  private:
     std::map<std::string, int> entries_;
 };
 
 class CipherCatalogue {
-public:
+  public:
     CipherCatalogue();
     const NameTable ciphers;    // "aes" 1, "rijndael" 2, "serpent" 3, "twofish" 4, "rc6" 5, "mars" 6
     const NameTable modes;      // "cbc" 1, "cfb" 2, "ecb" 3, "ofb" 4, "ctr" 5
@@ -62,7 +62,7 @@ public:
 };
 
 class DigestCatalogue {
-public:
+  public:
     DigestCatalogue();
     const NameTable digests; // "crc32" 1 ... "blake2s" 15
 
@@ -74,7 +74,7 @@ public:
 };
 
 class CompressionCatalogue {
-public:
+  public:
     CompressionCatalogue();
     const NameTable compressions; // "gzip" 1, "bzip2" 2, "lzma" 3, "zstd" 4
     const NameTable levels;       // "fastest" 1, "fast" 3, "normal" 5, "good" 7, "best" 9

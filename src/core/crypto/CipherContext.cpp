@@ -53,9 +53,8 @@ std::unique_ptr<CryptoPP::StreamTransformation> makeMode(Direction direction, Cr
     return std::make_unique<typename Mode::Decryption>(cipher, iv, 0);
 }
 
-std::unique_ptr<CryptoPP::StreamTransformation> makeModeObject(ModeId mode, Direction direction,
-                                                               CryptoPP::BlockCipher& cipher,
-                                                               const CryptoPP::byte* iv) {
+std::unique_ptr<CryptoPP::StreamTransformation>
+makeModeObject(ModeId mode, Direction direction, CryptoPP::BlockCipher& cipher, const CryptoPP::byte* iv) {
     switch (mode) {
     case kModeCbc:
         return makeMode<CryptoPP::CBC_Mode_ExternalCipher>(direction, cipher, iv);

@@ -15,13 +15,14 @@ enum class Direction { Encrypt, Decrypt };
 // The cipher objects of one header or body transform. Built per transform and never shared between
 // threads; releasing it wipes the IV and the key schedule.
 class CipherContext {
-public:
+  public:
     static constexpr std::size_t kIvSize = 16;
 
     // Returns null for a cipher or mode number outside the catalogue. The key is used whole; the IV is
     // the first 16 bytes of ivSource (unused by ecb).
     static std::unique_ptr<CipherContext> create(Direction direction, CipherId cipher, ModeId mode,
-                                                 const CryptoPP::SecByteBlock& key, const CryptoPP::byte* ivSource);
+                                                 const CryptoPP::SecByteBlock& key,
+                                                 const CryptoPP::byte* ivSource);
 
     CipherContext(const CipherContext&) = delete;
     CipherContext& operator=(const CipherContext&) = delete;
@@ -32,7 +33,7 @@ public:
     ProgressSink* progressTarget = nullptr;
     double progressFactor = 0.0;
 
-private:
+  private:
     CipherContext() = default;
 
     CryptoPP::SecByteBlock iv_{kIvSize};

@@ -21,25 +21,25 @@ enum HeaderVersion : std::uint8_t {
 struct EncryptedFileHeader {
     static constexpr std::size_t kSize = 2496;
 
-    static constexpr std::size_t kRandomPrefix = 0;    // 32 bytes; 0..15 are the body IV
-    static constexpr std::size_t kSignature = 32;      // 16 bytes
-    static constexpr std::size_t kRevision = 48;       // u16
-    static constexpr std::size_t kHeaderSize = 56;     // u64
-    static constexpr std::size_t kVersion = 64;        // u8
-    static constexpr std::size_t kOriginalSize = 72;   // u64
-    static constexpr std::size_t kCreationTime = 80;   // i64
-    static constexpr std::size_t kLastWriteTime = 88;  // i64
-    static constexpr std::size_t kName = 96;           // 2048 bytes of UTF-16LE, zero-terminated
+    static constexpr std::size_t kRandomPrefix = 0;   // 32 bytes; 0..15 are the body IV
+    static constexpr std::size_t kSignature = 32;     // 16 bytes
+    static constexpr std::size_t kRevision = 48;      // u16
+    static constexpr std::size_t kHeaderSize = 56;    // u64
+    static constexpr std::size_t kVersion = 64;       // u8
+    static constexpr std::size_t kOriginalSize = 72;  // u64
+    static constexpr std::size_t kCreationTime = 80;  // i64
+    static constexpr std::size_t kLastWriteTime = 88; // i64
+    static constexpr std::size_t kName = 96;          // 2048 bytes of UTF-16LE, zero-terminated
     static constexpr std::size_t kNameUnits = 1024;
-    static constexpr std::size_t kPayloadSize = 2144;  // u64
-    static constexpr std::size_t kBlockNumber = 2152;  // u64
-    static constexpr std::size_t kBlockCount = 2160;   // u64
-    static constexpr std::size_t kDigestId = 2168;     // u8
-    static constexpr std::size_t kDigest = 2169;       // 257 bytes
+    static constexpr std::size_t kPayloadSize = 2144; // u64
+    static constexpr std::size_t kBlockNumber = 2152; // u64
+    static constexpr std::size_t kBlockCount = 2160;  // u64
+    static constexpr std::size_t kDigestId = 2168;    // u8
+    static constexpr std::size_t kDigest = 2169;      // 257 bytes
     static constexpr std::size_t kDigestCapacity = 257;
-    static constexpr std::size_t kDigestLength = 2426; // u16
+    static constexpr std::size_t kDigestLength = 2426;  // u16
     static constexpr std::size_t kCompressionId = 2428; // u8
-    static constexpr std::size_t kHeaderDigest = 2432; // 64 bytes: SHA3-512 of bytes 0..2431
+    static constexpr std::size_t kHeaderDigest = 2432;  // 64 bytes: SHA3-512 of bytes 0..2431
     static constexpr std::size_t kHeaderDigestSize = 64;
 
     static constexpr const char* kSignatureText = "_Quillmarsh2021_";

@@ -1,13 +1,12 @@
 #include "job/Disposal.h"
 
-#include "settings/Parameters.h"
-
 #include "job/ErrorText.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
 #include "job/TemporaryName.h"
 #include "platform/FileStatus.h"
 #include "platform/TextConversion.h"
+#include "settings/Parameters.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -253,7 +252,8 @@ void flushFileSystems(const std::vector<fs::path>& paths) {
 }
 
 void disposeWithSettings(SingleFile& record, const Parameters& settings) {
-    dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles, settings.wipingPassCounter);
+    dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
+            settings.wipingPassCounter);
 }
 
 void disposeQuietly(SingleFile* record, const Parameters& settings) {

@@ -7,12 +7,12 @@
 namespace quillmarsh {
 
 enum class MessageKind : std::int32_t {
-    Result = 1,  // the outcome of a file
-    Info = 2,    // a step done for a file
-    Debug = 3,   // the internal error text behind an Error, and header-reading problems
+    Result = 1, // the outcome of a file
+    Info = 2,   // a step done for a file
+    Debug = 3,  // the internal error text behind an Error, and header-reading problems
     Warning = 4,
-    Error = 5,   // counts the file as an error
-    Fatal = 6,   // a user break; counts the file as a break
+    Error = 5, // counts the file as an error
+    Fatal = 6, // a user break; counts the file as a break
 };
 
 // The label the activity log shows for a kind.

@@ -34,7 +34,9 @@ std::unique_ptr<SingleFile> makeTemporary(SingleFile& block, const Parameters& s
     return record;
 }
 
-bool isUserBreak(const std::exception& error) { return dynamic_cast<const UserBreak*>(&error) != nullptr; }
+bool isUserBreak(const std::exception& error) {
+    return dynamic_cast<const UserBreak*>(&error) != nullptr;
+}
 
 // A block's transform failed: a user break marks only the block; any other failure marks its file too, so
 // its later blocks are skipped.
@@ -52,9 +54,13 @@ std::span<const std::uint8_t> ivMaterial(const EncryptedFileHeader& header) {
     return {header.bytes.data(), kIvMaterial};
 }
 
-bool isDecryptable(std::uint8_t version) { return version == kVersionLite || version >= kVersionCurrent; }
+bool isDecryptable(std::uint8_t version) {
+    return version == kVersionLite || version >= kVersionCurrent;
+}
 
-std::uint64_t minus(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+std::uint64_t minus(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
 
 std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings) {
     std::uint64_t s = file.size;
@@ -114,7 +120,8 @@ void failAfterPlacing(ReduceItem& item, bool userBreak) {
         file.addMessage(MessageKind::Fatal, L"User Break");
         return;
     }
-    file.addMessage(MessageKind::Error, L"Unable to reduce; the result is kept as " + pathText(item.destination), 516);
+    file.addMessage(MessageKind::Error,
+                    L"Unable to reduce; the result is kept as " + pathText(item.destination), 516);
     file.addMessage(MessageKind::Debug, currentErrorText(), 516);
 }
 
@@ -156,8 +163,9 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
     const std::uint8_t version = file.header.version();
     if (isDecryptable(version)) {
         block.state = kStateFailed;
-        block.addMessage(MessageKind::Error,
-                         version == kVersionLite ? L"File already encrypted (LITE)" : L"File already encrypted", 512);
+        block.addMessage(
+            MessageKind::Error,
+            version == kVersionLite ? L"File already encrypted (LITE)" : L"File already encrypted", 512);
         return;
     }
     if (file.state == kStateFailed) {
@@ -179,8 +187,8 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
             compressFile(*compressed, block, settings.compressionId, settings.compressionLevel);
             block.compressionId = settings.compressionId;
             if (compressed->size > 0) {
-                encrypted->progressFactor =
-                    static_cast<double>(block.size) / static_cast<double>(compressed->size) * block.progressFactor;
+                encrypted->progressFactor = static_cast<double>(block.size) /
+                                            static_cast<double>(compressed->size) * block.progressFactor;
             }
             payload = compressed.get();
         } else {
@@ -241,8 +249,8 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
                 decompressed = std::move(decrypted);
                 target = decompressed.get();
             }
-            decryptBody(*target, block, settings.cipherId, settings.modeId, keys.fileKey, ivMaterial(block.header),
-                        block.header.headerSize());
+            decryptBody(*target, block, settings.cipherId, settings.modeId, keys.fileKey,
+                        ivMaterial(block.header), block.header.headerSize());
             if (compressionId != 0) {
                 decompressFile(*decompressed, *decrypted, compressionId);
                 disposeWithSettings(*decrypted, settings);
@@ -326,7 +334,8 @@ void reducePrepare(ReduceItem& item, const Parameters& settings) {
             }
             item.destination = decryptedDestination(file.path, file.header);
         } else {
-            item.destination = encryptedDestination(file.path, settings.filenameMangling, settings.filenameExtension);
+            item.destination =
+                encryptedDestination(file.path, settings.filenameMangling, settings.filenameExtension);
         }
         item.replacesSource = samePath(item.destination, file.path);
         item.disposeSource = !settings.keepOriginalFileAfterEncDec || item.replacesSource;
@@ -352,7 +361,7 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
         }
         postProgress(file.progressTarget, 0.0, file.displayPath());
         moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                 settings.wipingPassCounter != 0);
+                   settings.wipingPassCounter != 0);
         item.placed = true;
     } catch (const UserBreak&) {
         sourceGone ? failAfterPlacing(item, true) : failReduce(item, settings, true);

@@ -36,7 +36,7 @@ struct ReduceItem {
     bool decrypting = false;
     std::unique_ptr<SingleFile> result; // the finished result, until it is moved into place
     std::filesystem::path destination;
-    bool replacesSource = false;   // the destination is the source's own path
+    bool replacesSource = false; // the destination is the source's own path
     bool disposeSource = false;
     bool placed = false;
 };

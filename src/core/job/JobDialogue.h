@@ -9,7 +9,7 @@ namespace quillmarsh {
 // The GUI answers with message boxes, a busy notice and a progress dialog; the command-line tool with
 // text on its terminal. All calls come from the thread that runs the job.
 class JobDialogue {
-public:
+  public:
     virtual ~JobDialogue() = default;
 
     // The job starts (before the password check) and has ended (after the log was written).

@@ -25,17 +25,20 @@ constexpr double kProgressScale = 1'000'000.0;
 
 const char* progressCaptionFor(int mode) {
     switch (mode) {
-    case kModeEncryption: return "Applying Encryption (";
-    case kModeDecryption: return "Applying Decryption (";
-    case kModeAutomatic: return "Applying Automatic mode (";
-    default: return "Applying Digest (";
+    case kModeEncryption:
+        return "Applying Encryption (";
+    case kModeDecryption:
+        return "Applying Decryption (";
+    case kModeAutomatic:
+        return "Applying Automatic mode (";
+    default:
+        return "Applying Digest (";
     }
 }
 
 // Runs body on every record of the list, in parallel when asked. With a stop sink, items not yet started
 // are skipped once the user asked to stop.
-template <class Body>
-void forEachRecord(FileList& list, bool parallel, const ProgressSink* stop, Body body) {
+template <class Body> void forEachRecord(FileList& list, bool parallel, const ProgressSink* stop, Body body) {
     auto visit = [&](std::unique_ptr<SingleFile>& record) {
         if (stop != nullptr && stop->stopRequested()) {
             return;
@@ -51,8 +54,7 @@ void forEachRecord(FileList& list, bool parallel, const ProgressSink* stop, Body
     }
 }
 
-template <class Item, class Body>
-void forEachItem(std::vector<Item>& items, bool parallel, Body body) {
+template <class Item, class Body> void forEachItem(std::vector<Item>& items, bool parallel, Body body) {
     if (parallel) {
         tbb::parallel_for_each(items.begin(), items.end(), body);
     } else {
@@ -63,10 +65,13 @@ void forEachItem(std::vector<Item>& items, bool parallel, Body body) {
 }
 
 bool isDecryptionItem(int mode, const SingleFile& record) {
-    return mode == kModeDecryption || (mode == kModeAutomatic && record.header.version() != kVersionNotRecognised);
+    return mode == kModeDecryption ||
+           (mode == kModeAutomatic && record.header.version() != kVersionNotRecognised);
 }
 
-std::size_t utf16Length(const std::wstring& text) { return toUtf16(text).size(); }
+std::size_t utf16Length(const std::wstring& text) {
+    return toUtf16(text).size();
+}
 
 // Makes results and folder entries durable on every file system that holds one of the paths.
 void flushResultFolders(const std::vector<ReduceItem>& items, bool destinations) {
@@ -93,7 +98,8 @@ std::string composeSummaryLines(std::uint64_t processed, std::uint64_t bytes, st
     return text.str();
 }
 
-JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d) : settings(s), progress(p), dialogue(d) {}
+JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d)
+    : settings(s), progress(p), dialogue(d) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     const auto started = std::chrono::steady_clock::now();
@@ -105,7 +111,8 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
 
     // Password check: nothing has happened yet when it refuses.
     if (!digestMode && (settings.password.empty() || settings.password != settings.passwordRetyped)) {
-        dialogue.showError("ERROR MESSAGE", "Passwords are empty or don't match each other.\nPlease re-type them...");
+        dialogue.showError("ERROR MESSAGE",
+                           "Passwords are empty or don't match each other.\nPlease re-type them...");
         summary.refused = true;
         dialogue.endJob();
         return summary;
@@ -297,10 +304,10 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
     }
     summary.userBreak = stopSeen || progress.stopRequested();
-    summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors, summary.warnings,
-                                               summary.breaks, summary.elapsedSeconds);
-    summary.reportText =
-        std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") + summary.summaryLines;
+    summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
+                                               summary.warnings, summary.breaks, summary.elapsedSeconds);
+    summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
+                         summary.summaryLines;
     dialogue.showReport(summary.reportText, summary.userBreak);
 
     // Log

@@ -32,12 +32,12 @@ struct JobSummary {
 // window goes through the progress sink and the dialogue; the log goes to the activity-log sink that the
 // front end attached.
 class JobRunner {
-public:
+  public:
     JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue);
 
     JobSummary run(const std::vector<std::filesystem::path>& dropped);
 
-private:
+  private:
     const Parameters& settings;
     ProgressSink& progress;
     JobDialogue& dialogue;

@@ -9,7 +9,7 @@ namespace quillmarsh {
 // with its thread event and safe yield; the command-line tool with a terminal bar and Ctrl-C.
 // Every method may be called from any worker thread.
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
 
     // units: progress on the job's 1,000,000-unit scale (bytes × progress factor); negative marks the end.

@@ -10,8 +10,8 @@ namespace {
 constexpr std::string_view kExtension = ".aes";
 
 bool isPlainName(const std::wstring& name) {
-    return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"/\\") == std::wstring::npos &&
-           name.find(L'\0') == std::wstring::npos;
+    return !name.empty() && name != L"." && name != L".." &&
+           name.find_first_of(L"/\\") == std::wstring::npos && name.find(L'\0') == std::wstring::npos;
 }
 
 std::filesystem::path fallbackName(const std::filesystem::path& encrypted) {
@@ -24,7 +24,8 @@ std::filesystem::path fallbackName(const std::filesystem::path& encrypted) {
 
 } // namespace
 
-std::filesystem::path encryptedDestination(const std::filesystem::path& source, bool mangling, bool extension) {
+std::filesystem::path encryptedDestination(const std::filesystem::path& source, bool mangling,
+                                           bool extension) {
     std::filesystem::path destination = mangling ? makeTemporaryName(source, 1).path : source;
     if (extension) {
         destination += std::string(kExtension);
@@ -32,12 +33,15 @@ std::filesystem::path encryptedDestination(const std::filesystem::path& source, 
     return destination;
 }
 
-std::filesystem::path decryptedDestination(const std::filesystem::path& encrypted, const EncryptedFileHeader& header) {
+std::filesystem::path decryptedDestination(const std::filesystem::path& encrypted,
+                                           const EncryptedFileHeader& header) {
     std::wstring stored = fromUtf16(header.name());
     std::filesystem::path name = isPlainName(stored) ? pathFromText(stored) : fallbackName(encrypted);
     return encrypted.parent_path() / name;
 }
 
-bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) { return a == b; }
+bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return a == b;
+}
 
 } // namespace quillmarsh

@@ -8,12 +8,14 @@ namespace quillmarsh {
 
 // Where an encrypted result goes: the source's path, or a random name in its folder when mangling,
 // with ".aes" appended to the whole name when the extension is on.
-std::filesystem::path encryptedDestination(const std::filesystem::path& source, bool mangling, bool extension);
+std::filesystem::path encryptedDestination(const std::filesystem::path& source, bool mangling,
+                                           bool extension);
 
 // Where a decrypted result goes: the encrypted file's folder joined with the name stored in the header.
 // The stored name is outside input, so only a plain final name is taken; an empty name, ".", "..", or
 // one with a slash, backslash or NUL falls back to the encrypted file's own name without ".aes".
-std::filesystem::path decryptedDestination(const std::filesystem::path& encrypted, const EncryptedFileHeader& header);
+std::filesystem::path decryptedDestination(const std::filesystem::path& encrypted,
+                                           const EncryptedFileHeader& header);
 
 // Path equality element by element, as the destination and source are compared.
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -24,7 +24,9 @@ const char* messageKindLabel(MessageKind kind) {
     return "info";
 }
 
-SingleFile::SingleFile(std::filesystem::path p, std::int32_t o) { setPath(std::move(p), o); }
+SingleFile::SingleFile(std::filesystem::path p, std::int32_t o) {
+    setPath(std::move(p), o);
+}
 
 std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
     auto copy = std::unique_ptr<SingleFile>(new SingleFile(path, origin));
@@ -60,7 +62,8 @@ void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t co
 }
 
 bool SingleFile::hasMessage(MessageKind kind) const {
-    return std::any_of(messages.begin(), messages.end(), [kind](const FileMessage& m) { return m.kind == kind; });
+    return std::any_of(messages.begin(), messages.end(),
+                       [kind](const FileMessage& m) { return m.kind == kind; });
 }
 
 const std::filesystem::path& SingleFile::displayPath() const {

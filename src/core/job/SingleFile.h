@@ -22,16 +22,16 @@ enum FileState : std::int32_t {
 
 // Where a record's path came from.
 enum FileOrigin : std::int32_t {
-    kOriginGiven = 0,         // the path as found or dropped
-    kOriginBesideFile = 1,    // a generated name in the folder of a reference file
-    kOriginTempFolder = 2,    // a generated name inside aes.tempPath
+    kOriginGiven = 0,      // the path as found or dropped
+    kOriginBesideFile = 1, // a generated name in the folder of a reference file
+    kOriginTempFolder = 2, // a generated name inside aes.tempPath
 };
 
 // One file of a job, one block of a file, or one temporary file an operation made.
 // Fields are written by the one thread working on the record; the message and block lists may be
 // appended to from any thread.
 class SingleFile {
-public:
+  public:
     // Reads size and times now; a missing or unreadable file throws std::filesystem::filesystem_error.
     explicit SingleFile(std::filesystem::path path, std::int32_t origin = kOriginGiven);
     SingleFile(const SingleFile&) = delete;

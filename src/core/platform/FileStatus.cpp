@@ -11,7 +11,8 @@ namespace quillmarsh {
 FileStatus readFileStatus(const std::filesystem::path& path) {
     struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_TYPE, &sx) != 0) {
-        throw std::filesystem::filesystem_error("file_size", path, std::error_code(errno, std::generic_category()));
+        throw std::filesystem::filesystem_error("file_size", path,
+                                                std::error_code(errno, std::generic_category()));
     }
     if (!S_ISREG(sx.stx_mode)) {
         // Only regular files have a meaningful size; the standard query fails the same way.
@@ -39,7 +40,8 @@ void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds) {
 }
 
 std::int64_t currentTimeSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 

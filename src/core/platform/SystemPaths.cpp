@@ -16,6 +16,8 @@ std::string systemTempFolder() {
     return folder;
 }
 
-std::string defaultTextReader() { return "/usr/bin/xdg-open"; }
+std::string defaultTextReader() {
+    return "/usr/bin/xdg-open";
+}
 
 } // namespace quillmarsh

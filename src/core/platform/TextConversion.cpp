@@ -80,9 +80,13 @@ std::string narrow(std::wstring_view w) {
     return out;
 }
 
-std::wstring pathText(const std::filesystem::path& path) { return widen(path.native()); }
+std::wstring pathText(const std::filesystem::path& path) {
+    return widen(path.native());
+}
 
-std::filesystem::path pathFromText(std::wstring_view wide) { return std::filesystem::path(narrow(wide)); }
+std::filesystem::path pathFromText(std::wstring_view wide) {
+    return std::filesystem::path(narrow(wide));
+}
 
 std::u16string toUtf16(std::wstring_view wide) {
     std::u16string out;

@@ -5,7 +5,9 @@
 
 namespace quillmarsh {
 
-Parameters::Parameters(ScreenSize screen) { setFactoryDefaults(screen); }
+Parameters::Parameters(ScreenSize screen) {
+    setFactoryDefaults(screen);
+}
 
 void Parameters::setFactoryDefaults(ScreenSize screen) {
     turnOnWipingforTempFiles = false;

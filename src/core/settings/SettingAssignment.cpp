@@ -60,7 +60,8 @@ std::string settingText(const Parameters& settings, const std::string& key) {
     return text;
 }
 
-std::optional<std::string> assignSetting(Parameters& settings, const std::string& key, const std::string& value) {
+std::optional<std::string> assignSetting(Parameters& settings, const std::string& key,
+                                         const std::string& value) {
     std::optional<std::string> error = "unknown setting '" + key + "'";
     forEachPersistedField(settings, [&](const char* name, auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;

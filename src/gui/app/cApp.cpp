@@ -1,10 +1,10 @@
 #include "app/cApp.h"
-#include "platform/MemoryTuning.h"
 
 #include "app/Artwork.h"
 #include "app/AvxRefusal.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
+#include "platform/MemoryTuning.h"
 
 #include <cstdlib>
 #include <wx/iconbndl.h>
