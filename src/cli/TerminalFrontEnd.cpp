@@ -2,6 +2,7 @@
 
 #include "platform/TextConversion.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iomanip>
@@ -98,7 +99,7 @@ void TerminalFrontEnd::drawLocked(bool force) {
     double seconds = std::chrono::duration<double>(now - started).count();
     double bytesDone = fraction * static_cast<double>(totalBytes);
     double rate = seconds > 0 ? bytesDone / seconds : 0.0;
-    std::size_t filled = static_cast<std::size_t>(fraction * kBarWidth);
+    std::size_t filled = std::min(kBarWidth, static_cast<std::size_t>(fraction * kBarWidth + 0.5));
 
     std::ostringstream line;
     line << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '.') << "] " << std::fixed
@@ -138,6 +139,8 @@ void TerminalFrontEnd::openProgress(const std::string& title, const std::string&
 
 void TerminalFrontEnd::closeProgress() {
     std::lock_guard lock(mutex);
+    // As the window's progress dialog does, the bar ends full, whatever was left undone.
+    progressDone = kScale;
     if (barVisible) {
         drawLocked(true);
         err << "\n";
