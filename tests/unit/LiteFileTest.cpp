@@ -35,10 +35,10 @@ TEST_P(LiteFileInMode, DecryptsToExactlyItsPayload) {
     TempDir dir;
     for (std::size_t size : {1000u, 300u, 0u, 5000u}) { // 300 and 0: files shorter than a current header
         SCOPED_TRACE(size);
-        LiteFileSpec spec;
-        spec.payload = patternBytes(size, 3);
-        spec.lastWriteTime = 1500000000;
-        writeLiteFile(dir / "old.lit", spec, mode, liteKey());
+        LiteFileContent content;
+        content.payload = patternBytes(size, 3);
+        content.lastWriteTime = 1500000000;
+        writeLiteFile(dir / "old.lit", content, mode, liteKey());
 
         EncryptedFileHeader header;
         ASSERT_EQ(probeHeader(dir / "old.lit", 0, kCipherAes, mode, liteKey(), header), kVersionLite);
@@ -48,7 +48,7 @@ TEST_P(LiteFileInMode, DecryptsToExactlyItsPayload) {
         EXPECT_EQ(header.lastWriteTime(), 1500000000);
         EXPECT_GT(header.creationTime(), 1600000000); // the time of reading
         EXPECT_EQ(header.digestId(), kDigestCrc32);
-        EXPECT_EQ(header.digest(), liteCrc(spec.payload));
+        EXPECT_EQ(header.digest(), liteCrc(content.payload));
         EXPECT_EQ(header.compressionId(), 0);
         EXPECT_EQ(header.blockNumber(), 0u);
         EXPECT_EQ(header.blockCount(), 1u);
@@ -56,7 +56,7 @@ TEST_P(LiteFileInMode, DecryptsToExactlyItsPayload) {
         EXPECT_EQ(header.name(), u"payload.bin");
 
         EXPECT_EQ(decryptLite(dir / "old.lit", dir / "out", mode, header), size);
-        EXPECT_EQ(readBytes(dir / "out"), spec.payload);
+        EXPECT_EQ(readBytes(dir / "out"), content.payload);
     }
 }
 
@@ -81,11 +81,11 @@ TEST(LiteFileTest, NamesAndCompressionFlags) {
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.substr(0, 20));
-        LiteFileSpec spec;
-        spec.payload = patternBytes(40);
-        spec.name = c.stored;
-        spec.compressionFlag = c.flag;
-        writeLiteFile(dir / "named.lit", spec, kModeCbc, liteKey());
+        LiteFileContent content;
+        content.payload = patternBytes(40);
+        content.name = c.stored;
+        content.compressionFlag = c.flag;
+        writeLiteFile(dir / "named.lit", content, kModeCbc, liteKey());
         EncryptedFileHeader header;
         ASSERT_EQ(probeHeader(dir / "named.lit", 0, kCipherAes, kModeCbc, liteKey(), header), kVersionLite);
         EXPECT_EQ(header.name(), c.name);
@@ -95,9 +95,9 @@ TEST(LiteFileTest, NamesAndCompressionFlags) {
 
 TEST(LiteFileTest, NotRecognisedWithTheCurrentKeyOrWhenTooShort) {
     TempDir dir;
-    LiteFileSpec spec;
-    spec.payload = patternBytes(2000);
-    writeLiteFile(dir / "old.lit", spec, kModeCbc, liteKey());
+    LiteFileContent content;
+    content.payload = patternBytes(2000);
+    writeLiteFile(dir / "old.lit", content, kModeCbc, liteKey());
     EncryptedFileHeader header;
     const auto fileKey = deriveKeyWithIterations(L"lite pass", 16, false, 1);
     EXPECT_EQ(probeHeader(dir / "old.lit", 0, kCipherAes, kModeCbc, fileKey, header), kVersionNotRecognised);
@@ -111,9 +111,9 @@ TEST(LiteFileTest, NotRecognisedWithTheCurrentKeyOrWhenTooShort) {
 
 TEST(LiteFileTest, BodyShorterThanItsPayloadFails) {
     TempDir dir;
-    LiteFileSpec spec;
-    spec.payload = patternBytes(1000);
-    writeLiteFile(dir / "old.lit", spec, kModeCtr, liteKey());
+    LiteFileContent content;
+    content.payload = patternBytes(1000);
+    writeLiteFile(dir / "old.lit", content, kModeCtr, liteKey());
     EncryptedFileHeader header;
     ASSERT_EQ(probeHeader(dir / "old.lit", 0, kCipherAes, kModeCtr, liteKey(), header), kVersionLite);
     Bytes cut = readBytes(dir / "old.lit");
@@ -134,9 +134,9 @@ TEST(LiteFileTest, BodyShorterThanItsPayloadFails) {
 
 TEST(LiteFileTest, SuccessMessageNamesTheCipher) {
     TempDir dir;
-    LiteFileSpec spec;
-    spec.payload = patternBytes(10);
-    writeLiteFile(dir / "old.lit", spec, kModeOfb, liteKey());
+    LiteFileContent content;
+    content.payload = patternBytes(10);
+    writeLiteFile(dir / "old.lit", content, kModeOfb, liteKey());
     EncryptedFileHeader header;
     ASSERT_EQ(probeHeader(dir / "old.lit", 0, kCipherAes, kModeOfb, liteKey(), header), kVersionLite);
     writeBytes(dir / "out", {});

@@ -26,20 +26,20 @@ Bytes liteCrc(const Bytes& payload) {
     return crc;
 }
 
-void writeLiteFile(const std::filesystem::path& path, const LiteFileSpec& spec, ModeId mode,
+void writeLiteFile(const std::filesystem::path& path, const LiteFileContent& content, ModeId mode,
                    const CryptoPP::SecByteBlock& liteKey) {
     Bytes plain(LiteHeader::kSize, 0);
     std::memcpy(plain.data(), LiteHeader::kSignatureText, LiteHeader::kSignatureLength);
-    putU32(plain, LiteHeader::kPayloadSize, static_cast<std::uint32_t>(spec.payload.size()));
-    Bytes crc = liteCrc(spec.payload);
+    putU32(plain, LiteHeader::kPayloadSize, static_cast<std::uint32_t>(content.payload.size()));
+    Bytes crc = liteCrc(content.payload);
     std::copy(crc.begin(), crc.end(), plain.begin() + LiteHeader::kCrc);
-    putU32(plain, LiteHeader::kLastWriteTime, spec.lastWriteTime);
-    std::size_t nameLength = std::min(spec.name.size(), LiteHeader::kNameCapacity);
-    std::memcpy(plain.data() + LiteHeader::kName, spec.name.data(), nameLength);
-    plain[LiteHeader::kCompressionFlag] = static_cast<std::uint8_t>(spec.compressionFlag);
-    plain[LiteHeader::kCompressionFlag + 1] = static_cast<std::uint8_t>(spec.compressionFlag >> 8);
+    putU32(plain, LiteHeader::kLastWriteTime, content.lastWriteTime);
+    std::size_t nameLength = std::min(content.name.size(), LiteHeader::kNameCapacity);
+    std::memcpy(plain.data() + LiteHeader::kName, content.name.data(), nameLength);
+    plain[LiteHeader::kCompressionFlag] = static_cast<std::uint8_t>(content.compressionFlag);
+    plain[LiteHeader::kCompressionFlag + 1] = static_cast<std::uint8_t>(content.compressionFlag >> 8);
 
-    plain.insert(plain.end(), spec.payload.begin(), spec.payload.end());
+    plain.insert(plain.end(), content.payload.begin(), content.payload.end());
     Bytes filler = patternBytes((16 - plain.size() % 16) % 16, 99);
     plain.insert(plain.end(), filler.begin(), filler.end());
 
