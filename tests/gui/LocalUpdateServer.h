@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/CheckLatestVersion.h"
+#include "common/RefusingPort.h"
 
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
@@ -87,29 +88,6 @@ class LocalUpdateServer {
     std::thread worker;
 };
 
-// A port on 127.0.0.1 that is bound but not listening: connecting to it is refused at once, as when
-// there is no network.
-class RefusingPort {
-  public:
-    RefusingPort() : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-            port = ntohs(address.sin_port);
-        }
-    }
-    ~RefusingPort() { ::close(fd); }
-    RefusingPort(const RefusingPort&) = delete;
-    RefusingPort& operator=(const RefusingPort&) = delete;
-
-    UpdateServer endpoint() const { return {"127.0.0.1", port, std::chrono::seconds(10)}; }
-
-  private:
-    int fd;
-    std::uint16_t port = 0;
-};
+using test::RefusingPort;
 
 } // namespace quillmarsh::testing

@@ -55,7 +55,7 @@ class PartitionedFile {
 
     std::filesystem::path path() const { return dir / "whole.bin.aes"; }
 
-    TempDir dir;
+    TestFolder dir;
     ModeId mode;
     CryptoPP::SecByteBlock key = fastKey(L"blocks", 16);
 };

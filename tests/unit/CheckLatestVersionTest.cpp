@@ -1,5 +1,7 @@
 #include "about/CheckLatestVersion.h"
 
+#include "common/RefusingPort.h"
+
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/StreamSocket.h>
 #include <arpa/inet.h>
@@ -90,26 +92,6 @@ class OneShotServer {
     std::thread worker;
 };
 
-// A port on 127.0.0.1 that is bound but not listening: connecting to it is refused.
-class RefusingPort {
-  public:
-    RefusingPort() : fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-            throw std::runtime_error("cannot reserve a port");
-        }
-        port = ntohs(address.sin_port);
-    }
-    ~RefusingPort() { ::close(fd); }
-
-    int fd;
-    std::uint16_t port = 0;
-};
-
 UpdateResult checkOnce(const UpdateServer& server) {
     auto handOver = std::make_shared<UpdateHandOver>();
     CheckLatestVersion(handOver, server).run();
@@ -153,8 +135,8 @@ TEST(CheckLatestVersionTest, SendsExactlyTheRequest) {
 }
 
 TEST(CheckLatestVersionTest, NoServerFails) {
-    RefusingPort refusing;
-    const UpdateResult result = checkOnce({"127.0.0.1", refusing.port, 5s});
+    test::RefusingPort refusing;
+    const UpdateResult result = checkOnce(refusing.endpoint(5s));
     EXPECT_EQ(result.state, UpdateState::Failed);
     EXPECT_EQ(result.remoteVersion, "");
 }
@@ -199,10 +181,10 @@ TEST(CheckLatestVersionTest, ReceiverGoneBeforeTheAnswerGetsNothing) {
 }
 
 TEST(CheckLatestVersionTest, FinishedThreadReleasesEverything) {
-    RefusingPort refusing;
+    test::RefusingPort refusing;
     auto handOver = std::make_shared<UpdateHandOver>();
     const std::weak_ptr<UpdateHandOver> watch = handOver;
-    startUpdateCheck(handOver, {"127.0.0.1", refusing.port, 5s});
+    startUpdateCheck(handOver, refusing.endpoint(5s));
     handOver.reset(); // the receiver lets go at once; the thread keeps what it needs
 
     for (int i = 0; i < 500 && !watch.expired(); ++i) {

@@ -40,7 +40,7 @@ class CipherRoundTrip : public ::testing::TestWithParam<std::tuple<CipherId, Mod
 
 TEST_P(CipherRoundTrip, SmallSizesComeBackIdentical) {
     const auto [cipher, mode, keyLength] = GetParam();
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"round trip", keyLength);
     for (std::size_t size : {0u, 1u, 15u, 16u, 17u}) {
         SCOPED_TRACE(size);
@@ -65,7 +65,7 @@ class CipherLargeRoundTrip : public ::testing::TestWithParam<std::tuple<CipherId
 
 TEST_P(CipherLargeRoundTrip, SeveralStepsComeBackIdentical) {
     const auto [cipher, mode] = GetParam();
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"large", 32);
     const Bytes content = patternBytes(kCipherStepSize + kMiB / 2 + 3, 5);
     writeBytes(dir / "plain", content);
@@ -96,7 +96,7 @@ TEST(CipherStreamTest, EncryptedSizesOfTheFormat) {
         {32, kModeEcb, 2496 + 48}, // a full block of padding after two full blocks
         {32, kModeCfb, 2496 + 32}, {33, kModeOfb, 2496 + 33},
     };
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"sizes", 16);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.plainSize << " bytes, mode " << c.mode);
@@ -107,7 +107,7 @@ TEST(CipherStreamTest, EncryptedSizesOfTheFormat) {
 }
 
 TEST(CipherStreamTest, AesAndRijndaelReadEachOthersFiles) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"alias", 24);
     const Bytes content = patternBytes(1000);
     writeBytes(dir / "plain", content);
@@ -120,7 +120,7 @@ TEST(CipherStreamTest, AesAndRijndaelReadEachOthersFiles) {
 }
 
 TEST(CipherStreamTest, SameFileEncryptsDifferentlyEachTime) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"twice", 16);
     writeBytes(dir / "plain", patternBytes(64));
     for (ModeId mode : {kModeCbc, kModeCtr}) {
@@ -135,7 +135,7 @@ TEST(CipherStreamTest, SameFileEncryptsDifferentlyEachTime) {
 }
 
 TEST(CipherStreamTest, MessagesNameTheCipherAndTheDestination) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"messages", 16);
     writeBytes(dir / "plain", patternBytes(10));
     writeBytes(dir / "out.aes", {});
@@ -157,7 +157,7 @@ TEST(CipherStreamTest, MessagesNameTheCipherAndTheDestination) {
 }
 
 TEST(CipherStreamTest, ProgressIsReportedPerStepWithTheFactorAndTheDisplayPath) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"progress", 16);
     writeBytes(dir / "plain", patternBytes(2 * kCipherStepSize + 100));
     writeBytes(dir / "out.aes", {});
@@ -188,7 +188,7 @@ TEST(CipherStreamTest, ProgressIsReportedPerStepWithTheFactorAndTheDisplayPath) 
 }
 
 TEST(CipherStreamTest, StopRequestEndsTheTransformAfterTheCurrentStep) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"stop", 16);
     writeBytes(dir / "plain", patternBytes(3 * kCipherStepSize));
     writeBytes(dir / "out.aes", {});
@@ -215,7 +215,7 @@ TEST(CipherStreamTest, StopRequestEndsTheTransformAfterTheCurrentStep) {
 }
 
 TEST(CipherStreamTest, DamagedCbcBodiesFailWithTheDecryptionMessages) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"padding", 16);
     writeBytes(dir / "plain", patternBytes(16));
     encryptFile(dir / "plain", dir / "plain.aes", kCipherAes, kModeCbc, key);
@@ -247,7 +247,7 @@ TEST(CipherStreamTest, DamagedCbcBodiesFailWithTheDecryptionMessages) {
 
 TEST(CipherStreamTest, TruncatedCtrBodyDecryptsShortOfTheOriginalSize) {
     // Stream modes cannot tell; the size check after decryption catches it.
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"short", 16);
     writeBytes(dir / "plain", patternBytes(100));
     encryptFile(dir / "plain", dir / "plain.aes", kCipherAes, kModeCtr, key);
@@ -262,7 +262,7 @@ TEST(CipherStreamTest, WriteFailuresSurface) {
     if (!std::filesystem::exists("/dev/full")) {
         GTEST_SKIP() << "no /dev/full";
     }
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"full", 16);
     writeBytes(dir / "plain", patternBytes(5000));
     writeBytes(dir / "out.aes", {});
@@ -286,7 +286,7 @@ TEST(CipherStreamTest, WriteFailuresSurface) {
 }
 
 TEST(CipherStreamTest, MissingSourceFailsTheStage) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"missing", 16);
     writeBytes(dir / "plain", patternBytes(10));
     writeBytes(dir / "out", {});

@@ -44,7 +44,7 @@ void rewriteHeader(const std::filesystem::path& file, const EncryptedFileHeader&
 } // namespace
 
 TEST(HeaderCodecTest, FieldsSitAtTheirOffsetsAfterDecryption) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"offsets", 16);
     const auto plainPath = dir / "R\xC3\xA9sum\xC3\xA9.txt"; // "Résumé.txt"
     writeBytes(plainPath, patternBytes(1234));
@@ -96,7 +96,7 @@ TEST(HeaderCodecTest, FieldsSitAtTheirOffsetsAfterDecryption) {
 }
 
 TEST(HeaderCodecTest, ProbeReadsBackWhatWasWritten) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"probe", 32);
     writeBytes(dir / "plain", patternBytes(50));
     const auto written = encryptFile(dir / "plain", dir / "plain.aes", kCipherTwofish, kModeOfb, key);
@@ -119,7 +119,7 @@ TEST(HeaderCodecTest, DamageToTheEncryptedHeader) {
         {100, kVersionNotRecognised},  // name
         {2440, kVersionNotRecognised}, // the header digest itself
     };
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"damage", 16);
     writeBytes(dir / "plain", patternBytes(20));
     encryptFile(dir / "plain", dir / "good.aes", kCipherAes, kModeCtr, key);
@@ -138,7 +138,7 @@ TEST(HeaderCodecTest, DamageToTheEncryptedHeader) {
 }
 
 TEST(HeaderCodecTest, UnknownVersionBytesGiveUnmanaged) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"version", 16);
     writeBytes(dir / "plain", patternBytes(20));
     const auto plain = encryptFile(dir / "plain", dir / "file.aes", kCipherAes, kModeCbc, key);
@@ -154,7 +154,7 @@ TEST(HeaderCodecTest, UnknownVersionBytesGiveUnmanaged) {
 }
 
 TEST(HeaderCodecTest, FilesThatAreNotOursOrNotOpenedByTheseSettings) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"right", 16);
     writeBytes(dir / "plain", patternBytes(3000));
     encryptFile(dir / "plain", dir / "file.aes", kCipherAes, kModeCbc, key);
@@ -188,7 +188,7 @@ TEST(HeaderCodecTest, FilesThatAreNotOursOrNotOpenedByTheseSettings) {
 }
 
 TEST(HeaderCodecTest, ReadWithMessagesReportsAndFailsTheFile) {
-    TempDir dir;
+    TestFolder dir;
     const auto key = fastKey(L"messages", 16);
     writeBytes(dir / "plain", patternBytes(20));
     auto plain = encryptFile(dir / "plain", dir / "file.aes", kCipherAes, kModeCbc, key);

@@ -32,7 +32,7 @@ class LiteFileInMode : public ::testing::TestWithParam<ModeId> {};
 
 TEST_P(LiteFileInMode, DecryptsToExactlyItsPayload) {
     const ModeId mode = GetParam();
-    TempDir dir;
+    TestFolder dir;
     for (std::size_t size : {1000u, 300u, 0u, 5000u}) { // 300 and 0: files shorter than a current header
         SCOPED_TRACE(size);
         LiteFileContent content;
@@ -78,7 +78,7 @@ TEST(LiteFileTest, NamesAndCompressionFlags) {
         {"caf\xE9 \xFF.txt", 0, u"caf\u00e9 \u00ff.txt", 0},
         {std::string(1100, 'x'), 0, std::u16string(1023, u'x'), 0}, // no terminator in the field
     };
-    TempDir dir;
+    TestFolder dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.substr(0, 20));
         LiteFileContent content;
@@ -94,7 +94,7 @@ TEST(LiteFileTest, NamesAndCompressionFlags) {
 }
 
 TEST(LiteFileTest, NotRecognisedWithTheCurrentKeyOrWhenTooShort) {
-    TempDir dir;
+    TestFolder dir;
     LiteFileContent content;
     content.payload = patternBytes(2000);
     writeLiteFile(dir / "old.lit", content, kModeCbc, liteKey());
@@ -110,7 +110,7 @@ TEST(LiteFileTest, NotRecognisedWithTheCurrentKeyOrWhenTooShort) {
 }
 
 TEST(LiteFileTest, BodyShorterThanItsPayloadFails) {
-    TempDir dir;
+    TestFolder dir;
     LiteFileContent content;
     content.payload = patternBytes(1000);
     writeLiteFile(dir / "old.lit", content, kModeCtr, liteKey());
@@ -133,7 +133,7 @@ TEST(LiteFileTest, BodyShorterThanItsPayloadFails) {
 }
 
 TEST(LiteFileTest, SuccessMessageNamesTheCipher) {
-    TempDir dir;
+    TestFolder dir;
     LiteFileContent content;
     content.payload = patternBytes(10);
     writeLiteFile(dir / "old.lit", content, kModeOfb, liteKey());

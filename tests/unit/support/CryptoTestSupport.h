@@ -3,6 +3,7 @@
 #include "crypto/Catalogue.h"
 #include "crypto/EncryptedFileHeader.h"
 #include "job/ProgressSink.h"
+#include "unit/TestFolder.h"
 
 #include <cryptopp/secblock.h>
 #include <cstdint>
@@ -13,21 +14,6 @@
 namespace quillmarsh::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh folder under the system temporary folder, removed with everything in it at the end.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 Bytes readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const Bytes& bytes);
