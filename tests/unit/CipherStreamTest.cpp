@@ -205,13 +205,8 @@ TEST(CipherStreamTest, StopRequestEndsTheTransformAfterTheCurrentStep) {
     ASSERT_EQ(sink.reports.size(), 2u); // the opening 0 and the one step
     EXPECT_EQ(std::filesystem::file_size(dir / "out.aes"), kHeader + kCipherStepSize);
     EXPECT_EQ(destination.state, kStateFailed);
-    ASSERT_EQ(destination.messages.size(), 2u);
-    EXPECT_EQ(destination.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(destination.messages[0].text, L"Unable to encrypt " + pathText(dir / "out.aes"));
-    EXPECT_EQ(destination.messages[0].code, 260);
-    EXPECT_EQ(destination.messages[1].kind, MessageKind::Debug);
-    EXPECT_EQ(destination.messages[1].text, L"User Break");
-    EXPECT_EQ(destination.messages[1].code, 260);
+    // A break is not an error of the stage: the operation that called it records the break.
+    EXPECT_TRUE(destination.messages.empty());
 }
 
 TEST(CipherStreamTest, DamagedCbcBodiesFailWithTheDecryptionMessages) {

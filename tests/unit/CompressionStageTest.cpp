@@ -151,8 +151,7 @@ TEST(CompressionStage, StopRequestEndsTheStageAsAFailure) {
     EXPECT_THROW(compressFile(*packed, *source, kCompressionGzip, 1), UserBreak);
     EXPECT_EQ(sink.reports.size(), 2u);
     EXPECT_EQ(packed->state, kStateFailed);
-    ASSERT_EQ(packed->messages.size(), 2u);
-    EXPECT_EQ(packed->messages[1].text, L"User Break");
+    EXPECT_TRUE(packed->messages.empty()); // a break is not an error of the stage
 }
 
 // Damage of every kind must end in the failure messages, never in a short file passed as restored.

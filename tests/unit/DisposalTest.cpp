@@ -3,7 +3,6 @@
 #include "StageTestHelpers.h"
 #include "job/SingleFile.h"
 #include "job/TemporaryName.h"
-#include "job/UserBreak.h"
 #include "platform/FileStatus.h"
 #include "platform/TextConversion.h"
 
@@ -139,24 +138,58 @@ TEST(Dispose, FailureIsRecordedAndThrown) {
     EXPECT_EQ(record->messages[1].code, 263);
 }
 
-TEST(Dispose, UserBreakDuringTheWipeIsRecordedAsAFailedDelete) {
+TEST(Dispose, AWipeOnceBegunRunsToItsEndAfterAStopRequest) {
+    // A file half overwritten would be neither the data nor gone; stopping is for the steps that follow.
     TestFolder folder;
     auto file = makeFile(folder / "big", std::string(3 * kMiB, 'a'));
     RecordingSink sink;
     sink.stopAfterReports = 1;
     file->progressTarget = &sink;
-    EXPECT_THROW(dispose(*file, false, true, 3), UserBreak);
-    EXPECT_TRUE(std::filesystem::exists(file->path));
+    EXPECT_NO_THROW(dispose(*file, false, true, 3));
+    EXPECT_FALSE(std::filesystem::exists(file->path));
+    EXPECT_EQ(sink.reports.size(), 6u); // 2 + 1 MiB in each of 3 passes, all written
+    std::wstring path = pathText(file->path);
+    EXPECT_EQ(texts(*file), (std::vector<std::wstring>{L"Wiped " + path, L"Deleted " + path}));
+}
+
+TEST(Dispose, ALinkIsRemovedAloneAndItsTargetNamed) {
+    TestFolder folder;
+    const std::string content = sampleBytes(5000);
+    writeTextFile(folder / "outside.txt", content);
+    std::filesystem::permissions(folder / "outside.txt", std::filesystem::perms::owner_read);
+    std::filesystem::create_directory(folder / "dropped");
+    std::filesystem::create_symlink(folder / "outside.txt", folder / "dropped" / "link.txt");
+    auto link = std::make_unique<SingleFile>(folder / "dropped" / "link.txt");
+
+    dispose(*link, true, true, 3); // force-normal and wiping would both have reached the target
+
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "dropped" / "link.txt"));
+    EXPECT_EQ(readTextFile(folder / "outside.txt"), content);
+    EXPECT_EQ(modeOf(folder / "outside.txt"), 0400u);
+    ASSERT_EQ(link->messages.size(), 2u);
+    EXPECT_EQ(link->messages[0].text, L"Deleted " + pathText(link->path));
+    EXPECT_EQ(link->messages[1].kind, MessageKind::Warning);
+    EXPECT_NE(link->messages[1].text.find(pathText(folder / "outside.txt")), std::wstring::npos);
+}
+
+TEST(Dispose, AFileWithOtherHardLinksIsRemovedButNotWiped) {
+    TestFolder folder;
+    const std::string content = sampleBytes(5000);
+    auto file = makeFile(folder / "name-one", content);
+    std::filesystem::create_hard_link(folder / "name-one", folder / "name-two");
+    dispose(*file, false, true, 3);
+    EXPECT_FALSE(std::filesystem::exists(folder / "name-one"));
+    EXPECT_EQ(readTextFile(folder / "name-two"), content);
     ASSERT_EQ(file->messages.size(), 2u);
-    EXPECT_EQ(file->messages[0].text, L"Unable to delete " + pathText(file->path));
-    EXPECT_EQ(file->messages[1].text, L"User Break");
-    EXPECT_EQ(file->messages[1].code, 263);
+    EXPECT_EQ(file->messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(file->messages[1].text, L"Deleted " + pathText(folder / "name-one"));
 }
 
 TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
     TestFolder folder;
     for (bool keepSourceTime : {true, false}) {
         auto source = makeFile(folder / "source.txt", "old content");
+        std::filesystem::permissions(folder / "source.txt", static_cast<std::filesystem::perms>(0751));
         setLastWriteTime(source->path, 1000000000);
         source->setPath(source->path, kOriginGiven);
         TemporaryPath temporary = createTemporaryFile(source->path, 1);
@@ -178,7 +211,7 @@ TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
             EXPECT_LE(status.lastWriteTime, currentTimeSeconds());
         }
         EXPECT_EQ(result.lastWriteTime, status.lastWriteTime);
-        EXPECT_EQ(modeOf(source->path), 0666u & ~currentUmask()); // not the temporary's 0600
+        EXPECT_EQ(modeOf(source->path), 0751u & ~currentUmask()); // the source's, not the temporary's 0600
         EXPECT_EQ(texts(result), std::vector<std::wstring>{L"Moved to " + pathText(source->path)});
     }
 }
@@ -220,6 +253,8 @@ TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
     std::filesystem::path destination = otherFolder / "destination";
     writeTextFile(destination, "to be replaced");
     auto source = makeFile(folder / "source", "s");
+    std::filesystem::permissions(folder / "source", static_cast<std::filesystem::perms>(0640));
+    source->setPath(source->path, kOriginGiven);
     TemporaryPath temporary = createTemporaryFile(folder / "source", 1);
     std::string content = sampleBytes(3 * kMiB);
     writeTextFile(temporary.path, content);
@@ -229,7 +264,7 @@ TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
 
     EXPECT_EQ(readTextFile(destination), content);
     EXPECT_FALSE(std::filesystem::exists(temporary.path));
-    EXPECT_EQ(modeOf(destination), 0666u & ~currentUmask());
+    EXPECT_EQ(modeOf(destination), 0640u & ~currentUmask());
     std::wstring from = pathText(temporary.path);
     EXPECT_EQ(texts(result), (std::vector<std::wstring>{L"Wiped " + from, L"Deleted " + from,
                                                         L"Moved to " + pathText(destination)}));

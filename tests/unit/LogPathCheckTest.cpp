@@ -7,11 +7,21 @@
 
 using namespace quillmarsh;
 using quillmarsh::test::readTextFile;
+using quillmarsh::test::ScopedEnvironment;
 using quillmarsh::test::TestFolder;
 using quillmarsh::test::writeTextFile;
 
-TEST(LogPathCheckTest, DefaultLogIsInTheTemporaryFolder) {
-    EXPECT_EQ(defaultLogPath(), systemTempFolder() + "aeslog.txt");
+TEST(LogPathCheckTest, DefaultLogIsInTheUsersStateFolder) {
+    {
+        ScopedEnvironment state("XDG_STATE_HOME", "/somewhere/state");
+        EXPECT_EQ(defaultLogPath(), "/somewhere/state/quillmarsh/aeslog.txt");
+    }
+    ScopedEnvironment state("XDG_STATE_HOME", "relative/state"); // not absolute: ignored
+    ScopedEnvironment home("HOME", "/home/someone");
+    EXPECT_EQ(defaultLogPath(), "/home/someone/.local/state/quillmarsh/aeslog.txt");
+    std::string path = defaultLogPath();
+    EXPECT_FALSE(checkLogPath(path)); // accepted as it is; its folder is made when the log writes
+    EXPECT_EQ(path, defaultLogPath());
 }
 
 TEST(LogPathCheckTest, WritableNewPathIsKeptAndLeavesNoFile) {
@@ -33,13 +43,23 @@ TEST(LogPathCheckTest, ExistingLogIsKeptWhole) {
     EXPECT_EQ(readTextFile(log), "line one\n");
 }
 
-TEST(LogPathCheckTest, ExistingEmptyLogIsRemoved) {
+TEST(LogPathCheckTest, AnEmptyFileIsRemovedOnlyWhenTheCheckMadeIt) {
     TestFolder folder;
     const auto log = folder / "empty.log";
     writeTextFile(log, "");
     std::string path = log.string();
     EXPECT_FALSE(checkLogPath(path));
-    EXPECT_FALSE(std::filesystem::exists(log));
+    EXPECT_TRUE(std::filesystem::exists(log));
+}
+
+TEST(LogPathCheckTest, ALinkIsNeverFollowed) {
+    TestFolder folder;
+    writeTextFile(folder / "target.txt", "someone's file\n");
+    std::filesystem::create_symlink(folder / "target.txt", folder / "planted.log");
+    std::string path = (folder / "planted.log").string();
+    EXPECT_TRUE(checkLogPath(path));
+    EXPECT_EQ(path, defaultLogPath());
+    EXPECT_EQ(readTextFile(folder / "target.txt"), "someone's file\n");
 }
 
 TEST(LogPathCheckTest, UnwritablePathsBecomeTheDefault) {
@@ -49,7 +69,6 @@ TEST(LogPathCheckTest, UnwritablePathsBecomeTheDefault) {
         (folder / "missing" / "a.log").string(), // folder does not exist
         folder.path().string(),                  // a folder, not a file
         (folder / "plain" / "a.log").string(),   // below a plain file
-        (folder / "100%N.log").string(),         // the log library would read %N as a placeholder
         "",
     };
     for (const std::string& bad : cases) {

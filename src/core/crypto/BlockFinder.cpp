@@ -10,7 +10,7 @@ namespace quillmarsh {
 
 std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode,
                                     const CryptoPP::SecByteBlock& key) {
-    const std::uint64_t fileSize = std::filesystem::file_size(file.path);
+    const std::uint64_t fileSize = file.size; // as recorded when the job found the file
     std::vector<BlockExtent> blocks;
     std::uint64_t position = 0;
     while (position < fileSize) {

@@ -3,6 +3,7 @@
 #include "crypto/CipherContext.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
+#include "job/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 
@@ -62,9 +63,14 @@ std::wstring cipherName(CipherId cipher) {
     return widen(CipherCatalogue().ciphers.nameOf(cipher));
 }
 
+// A failure of the stage is recorded on the destination; the user's break is not a failure and adds
+// nothing (the operation that called the stage records the break).
 void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code,
                    const std::exception& error) {
     destination.state = kStateFailed;
+    if (isUserBreak(error)) {
+        return;
+    }
     destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
     destination.addMessage(MessageKind::Debug, widen(error.what()), code);
 }
@@ -77,7 +83,8 @@ std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, Cip
         auto context = makeContext(Direction::Encrypt, cipher, mode, fileKey, ivSource);
         BufferedInputFile in(source.path);
         BufferedOutputFile out(destination.path, std::ios::app);
-        const std::uint64_t sourceSize = std::filesystem::file_size(source.path);
+        // The source's size as recorded: a file that grows meanwhile is read as it was.
+        const std::uint64_t sourceSize = source.size;
 
         auto* filter = new StreamTransformationFilter(
             context->mode(), new CryptoPP::MeterFilter(new CryptoPP::FileSink(out.stream())));
@@ -92,6 +99,7 @@ std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, Cip
         out.close();
 
         const std::uint64_t size = std::filesystem::file_size(destination.path);
+        destination.size = size;
         destination.addMessage(MessageKind::Info,
                                L"Encrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
                                0);
@@ -109,7 +117,7 @@ std::uint64_t decryptBody(SingleFile& destination, const SingleFile& source, Cip
         auto context = makeContext(Direction::Decrypt, cipher, mode, fileKey, ivSource);
         BufferedInputFile in(source.path);
         BufferedOutputFile out(destination.path, std::ios::trunc);
-        const std::uint64_t sourceSize = std::filesystem::file_size(source.path);
+        const std::uint64_t sourceSize = source.size;
         in.stream().seekg(static_cast<std::streamoff>(bodyStart));
 
         auto* filter = new StreamTransformationFilter(
@@ -128,6 +136,7 @@ std::uint64_t decryptBody(SingleFile& destination, const SingleFile& source, Cip
         out.close();
 
         const std::uint64_t size = std::filesystem::file_size(destination.path);
+        destination.size = size;
         destination.addMessage(MessageKind::Info,
                                L"Decrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
                                0);
@@ -146,7 +155,7 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
             makeContext(Direction::Decrypt, kCipherAes, mode, liteKey, {liteKey.data(), liteKey.size()});
         BufferedInputFile in(source.path);
         BufferedOutputFile out(destination.path, std::ios::trunc);
-        const std::uint64_t sourceSize = std::filesystem::file_size(source.path);
+        const std::uint64_t sourceSize = source.size;
 
         // The meter has no sink yet: the decrypted header goes nowhere, but the cipher state runs on.
         auto* meter = new CryptoPP::MeterFilter();
@@ -176,6 +185,7 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
             throwEndedEarly(source.path);
         }
         std::filesystem::resize_file(destination.path, payloadSize);
+        destination.size = payloadSize;
         destination.addMessage(
             MessageKind::Info,
             L"Decrypted LITE (" + cipherName(kCipherAes) + L") to " + pathText(destination.path), 0);

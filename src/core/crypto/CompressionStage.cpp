@@ -3,6 +3,7 @@
 #include "job/ErrorText.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
+#include "job/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
@@ -10,6 +11,7 @@
 #include <boost/iostreams/categories.hpp>
 #include <cerrno>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <regex>
 #include <vector>
@@ -62,8 +64,12 @@ std::wstring compressionName(CompressionId id) {
     return widen(CompressionCatalogue().compressions.nameOf(id));
 }
 
+// Call inside a catch block. The user's break is not a failure of the stage and adds no message.
 void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code) {
     destination.state = kStateFailed;
+    if (isUserBreak(std::current_exception())) {
+        return;
+    }
     destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
     destination.addMessage(MessageKind::Debug, currentErrorText(), code);
 }
@@ -74,7 +80,8 @@ CompressionCore::CompressionCore(std::filesystem::path displayPath, ProgressSink
     : displayPath_(std::move(displayPath)), target_(target), factor_(factor) {}
 
 std::uint64_t CompressionCore::run(const std::filesystem::path& source,
-                                   const std::filesystem::path& destination) {
+                                   const std::filesystem::path& destination,
+                                   std::optional<std::uint64_t> length) {
     BufferedInputFile inputFile(source);
     std::ifstream& input = inputFile.stream();
     // A read error must not pass for the end of the file.
@@ -90,20 +97,23 @@ std::uint64_t CompressionCore::run(const std::filesystem::path& source,
 
         postProgress(target_, 0.0, displayPath_);
         std::vector<char> transfer(kTransferStep);
-        std::streamsize got = 0;
-        for (;;) {
-            input.read(transfer.data(), static_cast<std::streamsize>(transfer.size()));
-            got = input.gcount();
-            if (!input) {
+        std::uint64_t remaining = length.value_or(std::numeric_limits<std::uint64_t>::max());
+        while (remaining > 0) {
+            const auto wanted =
+                static_cast<std::streamsize>(std::min<std::uint64_t>(transfer.size(), remaining));
+            input.read(transfer.data(), wanted);
+            const std::streamsize got = input.gcount();
+            chainStream.write(transfer.data(), got);
+            remaining -= static_cast<std::uint64_t>(got);
+            if (got < wanted) {
+                if (length) {
+                    throw std::runtime_error("Unexpected end of file " + source.string());
+                }
+                postProgress(target_, static_cast<double>(got) * factor_, displayPath_);
                 break;
             }
-            chainStream.write(transfer.data(), got);
             progressStep(target_, factor_, static_cast<std::uint64_t>(got), displayPath_);
         }
-        if (got > 0) {
-            chainStream.write(transfer.data(), got);
-        }
-        postProgress(target_, static_cast<double>(got) * factor_, displayPath_);
         // Closing the chain lets the filters write their trailers; errors raised while doing so may only
         // have been recorded.
         chain_.pop();
@@ -158,7 +168,8 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
     try {
         Compression stage(id, level, destination.displayPath(), destination.progressTarget,
                           destination.progressFactor);
-        std::uint64_t size = stage.run(source.path, destination.path);
+        // The source is read as it was recorded, so its digest and its payload cover the same bytes.
+        std::uint64_t size = stage.run(source.path, destination.path, source.size);
         destination.compressionId = id;
         destination.size = size;
         destination.addMessage(MessageKind::Info,

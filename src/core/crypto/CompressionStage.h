@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace quillmarsh {
 
@@ -21,9 +22,11 @@ class CompressionCore {
     CompressionCore& operator=(const CompressionCore&) = delete;
 
     // Streams source through the chain into destination (created or truncated) in 4 MiB steps, with a
-    // progress report and a stop test after each; returns the destination's size. Throws the first
-    // error any part of the chain raised (a damaged payload, a failed write), or UserBreak.
-    std::uint64_t run(const std::filesystem::path& source, const std::filesystem::path& destination);
+    // progress report and a stop test after each; returns the destination's size. With a length, exactly
+    // that many bytes are read (a source that ends sooner fails); without, the whole file. Throws the
+    // first error any part of the chain raised (a damaged payload, a failed write), or UserBreak.
+    std::uint64_t run(const std::filesystem::path& source, const std::filesystem::path& destination,
+                      std::optional<std::uint64_t> length = std::nullopt);
 
   protected:
     CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor);
@@ -56,6 +59,7 @@ class Decompression : public CompressionCore {
 bool skipCompression(const SingleFile& dropped, const Parameters& settings);
 
 // Compresses the source's file into the destination's file (created or truncated) and returns its size.
+// Exactly the source record's size is read: bytes a file gained since it was recorded are not part of it.
 // Records the id and the new size in the destination and adds "Compressed (name) to <path>" to its
 // message owner; progress goes to the destination's target with its factor and display path.
 // On failure the destination is marked failed, gets "Unable to compress <path>" (Error, 258) and the

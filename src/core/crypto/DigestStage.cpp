@@ -4,60 +4,20 @@
 #include "crypto/HashFactory.h"
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace quillmarsh {
 
 namespace {
 
 constexpr std::size_t kStep = 4 * 1024 * 1024;
-
-// An open file descriptor for reading, closed when it goes out of scope.
-class ReadOnlyFile {
-  public:
-    explicit ReadOnlyFile(const std::filesystem::path& path)
-        : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            throw std::filesystem::filesystem_error("open", path,
-                                                    std::error_code(errno, std::generic_category()));
-        }
-    }
-    ~ReadOnlyFile() { ::close(fd_); }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    // Reads up to length bytes; fewer only at the end of the file.
-    std::size_t read(std::uint8_t* data, std::size_t length) {
-        std::size_t done = 0;
-        while (done < length) {
-            ssize_t got = ::read(fd_, data + done, length - done);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                throw std::filesystem::filesystem_error("read", path_,
-                                                        std::error_code(errno, std::generic_category()));
-            }
-            if (got == 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(got);
-        }
-        return done;
-    }
-
-  private:
-    std::filesystem::path path_;
-    int fd_;
-};
 
 std::wstring digestName(DigestId id) {
     return widen(DigestCatalogue().digests.nameOf(id));
@@ -75,20 +35,19 @@ DigestStage::DigestStage(DigestId id, ProgressSink* target, double factor)
 
 // The data goes straight from the file into the hash in steps of 4 MiB, each followed by a progress
 // report and a stop test.
-std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path& path,
+std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path& path, std::uint64_t length,
                                                     const std::filesystem::path& displayPath) {
-    ReadOnlyFile file(path);
-    const std::uintmax_t size = std::filesystem::file_size(path);
+    FileHandle file(path, O_RDONLY);
     std::vector<std::uint8_t> step(
-        static_cast<std::size_t>(std::min<std::uintmax_t>(std::max<std::uintmax_t>(size, 1), kStep)));
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(length, 1), kStep)));
     hash_->Restart();
     postProgress(target_, 0.0, displayPath);
-    std::uintmax_t remaining = size;
+    std::uint64_t remaining = length;
     while (remaining > 0) {
-        std::size_t got = file.read(
-            step.data(), static_cast<std::size_t>(std::min<std::uintmax_t>(remaining, step.size())));
-        if (got == 0) {
-            break;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(remaining, step.size()));
+        const std::size_t got = file.read(step.data(), wanted);
+        if (got < wanted) {
+            throw std::runtime_error("Unexpected end of file " + path.string());
         }
         hash_->Update(step.data(), got);
         progressStep(target_, factor_, got, displayPath);
@@ -119,7 +78,7 @@ std::vector<std::uint8_t> DigestStage::finish(const std::filesystem::path& displ
 
 void digestFile(SingleFile& file, DigestId id, std::wstring& text) {
     DigestStage stage(id, file.progressTarget, file.progressFactor);
-    file.digest = stage.digestOfFile(file.path, file.displayPath());
+    file.digest = stage.digestOfFile(file.path, file.size, file.displayPath());
     file.digestId = id;
     if (text.empty()) {
         file.addMessage(MessageKind::Info, L"Digest (" + digestName(id) + L") " + pathText(file.path));

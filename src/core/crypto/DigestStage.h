@@ -26,8 +26,9 @@ class DigestStage {
     DigestId id() const { return id_; }
     std::size_t digestSize() const { return digestSize_; }
 
-    // The digest of the file's bytes; progress is shown for displayPath.
-    std::vector<std::uint8_t> digestOfFile(const std::filesystem::path& path,
+    // The digest of the first length bytes of the file (all of them when length is its size); a file
+    // shorter than length fails. Progress is shown for displayPath.
+    std::vector<std::uint8_t> digestOfFile(const std::filesystem::path& path, std::uint64_t length,
                                            const std::filesystem::path& displayPath);
     // The digest of length bytes at data.
     std::vector<std::uint8_t> digestOfMemory(const std::uint8_t* data, std::size_t length,
@@ -43,11 +44,12 @@ class DigestStage {
     double factor_;
 };
 
-// Digests the record's own file into its digest bytes and digestId, with the record's progress target,
-// factor and display path. With an empty text (a digest taken while encrypting or decrypting) it adds
-// "Digest (name) <path>" (Info); otherwise (digest mode) it replaces the text by the digest in upper-case
-// hexadecimal and adds "Digest (name) <HEX>" (Result). In digest mode a crc32 value is stored and shown
-// most significant byte first (the stored bytes are reversed). Errors are thrown; no message is added.
+// Digests the record's own file, as many bytes as the record's size says, into its digest bytes and digestId,
+// with the record's progress target, factor and display path. With an empty text (a digest taken while
+// encrypting or decrypting) it adds "Digest (name) <path>" (Info); otherwise (digest mode) it replaces the
+// text by the digest in upper-case hexadecimal and adds "Digest (name) <HEX>" (Result). In digest mode a
+// crc32 value is stored and shown most significant byte first (the stored bytes are reversed). Errors are
+// thrown; no message is added.
 void digestFile(SingleFile& file, DigestId id, std::wstring& text);
 
 // True when the record's digest bytes equal the content digest stored in the header, lengths included.

@@ -3,6 +3,7 @@
 #include "crypto/HashFactory.h"
 #include "crypto/LiteHeader.h"
 #include "job/SingleFile.h"
+#include "job/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 
@@ -116,6 +117,9 @@ void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cip
         out.close();
     } catch (const std::exception& error) {
         destination.state = kStateFailed;
+        if (isUserBreak(error)) {
+            throw;
+        }
         destination.addMessage(MessageKind::Error, L"Unable to save header file", 257);
         destination.addMessage(MessageKind::Debug, widen(error.what()), 257);
         throw;

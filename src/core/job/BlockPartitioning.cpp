@@ -77,6 +77,12 @@ void appendBlocks(SingleFile& file, const std::vector<TemporaryPath>& pieces, Fi
     std::uint64_t number = 0;
     for (const auto& piece : pieces) {
         auto block = std::make_unique<SingleFile>(piece.path, piece.origin);
+        if (piece.origin == kOriginGiven) {
+            // The file is its own only block: it is read as the file was found, so a file that grows in
+            // the meantime gives a digest and a payload over the same bytes.
+            block->size = file.size;
+            block->snapshot = file.snapshot;
+        }
         block->header = file.header;
         block->blockNumber = ++number;
         block->blockCount = pieces.size();

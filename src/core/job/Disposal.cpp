@@ -4,7 +4,9 @@
 #include "job/ProgressSink.h"
 #include "job/SingleFile.h"
 #include "job/TemporaryName.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileStatus.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 
@@ -28,59 +30,9 @@ namespace {
 constexpr std::size_t kWipeBuffer = 2 * 1024 * 1024;
 constexpr std::size_t kCopyBuffer = 2 * 1024 * 1024;
 
-[[noreturn]] void throwErrno(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
-
-// An open file descriptor, closed at the end of its scope; close() reports a failed close.
-class FileDescriptor {
-  public:
-    FileDescriptor(const fs::path& path, int flags)
-        : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC)) {
-        if (fd_ < 0) {
-            throwErrno("open", path);
-        }
-    }
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-
-    void close() {
-        int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) {
-            throwErrno("close", path_);
-        }
-    }
-
-  private:
-    fs::path path_;
-    int fd_;
-};
-
-void writeAll(int fd, const std::uint8_t* data, std::size_t length, const fs::path& path) {
-    while (length > 0) {
-        ssize_t written = ::write(fd, data, length);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno("write", path);
-        }
-        data += written;
-        length -= static_cast<std::size_t>(written);
-    }
-}
-
-// The mode the user's new files get: 0666 less the process's umask. The umask is read from /proc,
-// since reading it through umask() would change it for a moment under the feet of other threads.
-fs::perms newFileMode() {
+// The process's umask, read from /proc: reading it through umask() would change it for a moment under
+// the feet of other threads.
+unsigned currentUmask() {
     unsigned mask = 022;
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -90,49 +42,48 @@ fs::perms newFileMode() {
             break;
         }
     }
-    return static_cast<fs::perms>(0666u & ~mask);
+    return mask;
 }
 
-void syncFolderOf(const fs::path& path) {
-    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    FileDescriptor fd(folder, O_RDONLY | O_DIRECTORY);
-    if (::fsync(fd.get()) != 0) {
-        throwErrno("fsync", folder);
+// The mode a result gets: the permission bits of the file it came from, less the umask, as a new copy
+// of that file would get them.
+mode_t resultMode(std::uint32_t sourcePermissions) {
+    return static_cast<mode_t>(sourcePermissions & 0777u & ~currentUmask());
+}
+
+void setTimes(int fd, const fs::path& path, std::int64_t seconds) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+    if (::futimens(fd, times) != 0) {
+        throwSystemError("last_write_time", path);
     }
-    fd.close();
 }
 
 // Copies a file onto destination on another file system: into an owner-only temporary beside
-// destination, flushed, then renamed onto it, so destination is never seen half written. The
-// temporary is removed when anything fails.
-void copyAcrossFileSystems(const fs::path& from, const fs::path& destination) {
+// destination that gets the result's mode and time, is flushed, and is then renamed onto destination, so
+// destination is never seen half written. The temporary is removed when anything fails.
+void copyAcrossFileSystems(const fs::path& from, const fs::path& destination, mode_t mode,
+                           std::int64_t lastWriteTime) {
     TemporaryPath temporary = createTemporaryFile(destination, 1);
     try {
-        FileDescriptor input(from, O_RDONLY);
-        FileDescriptor output(temporary.path, O_WRONLY | O_NOFOLLOW);
+        beforeFileStep(FileStep::Copy, destination);
+        FileHandle input(from, O_RDONLY);
+        FileHandle output(temporary.path, O_WRONLY | O_NOFOLLOW);
         std::vector<std::uint8_t> buffer(kCopyBuffer);
-        for (;;) {
-            ssize_t got = ::read(input.get(), buffer.data(), buffer.size());
-            if (got < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                throwErrno("read", from);
-            }
-            if (got == 0) {
-                break;
-            }
-            writeAll(output.get(), buffer.data(), static_cast<std::size_t>(got), temporary.path);
+        while (std::size_t got = input.read(buffer.data(), buffer.size())) {
+            output.writeAll(buffer.data(), got);
         }
-        if (::fchmod(output.get(), static_cast<mode_t>(newFileMode())) != 0) {
-            throwErrno("permissions", temporary.path);
+        if (::fchmod(output.fd(), mode) != 0) {
+            throwSystemError("permissions", temporary.path);
         }
-        if (::fsync(output.get()) != 0) {
-            throwErrno("fsync", temporary.path);
-        }
+        setTimes(output.fd(), temporary.path, lastWriteTime);
+        output.sync();
         output.close();
-        fs::rename(temporary.path, destination);
-        syncFolderOf(destination);
+        renameFile(temporary.path, destination);
+        syncFolder(destination.parent_path());
     } catch (...) {
         std::error_code ignored;
         fs::remove(temporary.path, ignored);
@@ -140,54 +91,87 @@ void copyAcrossFileSystems(const fs::path& from, const fs::path& destination) {
     }
 }
 
+// Removes a symbolic link itself; its target is left as it is and named in a Warning.
+void removeLinkOnly(SingleFile& record) {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(record.path, error);
+    beforeFileStep(FileStep::Remove, record.path);
+    fs::remove(record.path);
+    record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
+    record.addMessage(MessageKind::Warning, L"Deleted the link " + pathText(record.path) +
+                                                L" only; its target " + pathText(target) +
+                                                L" is left in place");
+}
+
+// Gives the owner write permission, never through a link.
+void makeWritable(const fs::path& path, mode_t mode) {
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0) {
+        throwSystemError("permissions", path);
+    }
+}
+
 } // namespace
 
 void wipe(SingleFile& record, const fs::path& path, int passes) {
-    const std::uint64_t size = fs::file_size(path);
+    FileHandle file(path, O_WRONLY | O_NOFOLLOW);
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        throwSystemError("file_size", path);
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
     std::vector<std::uint8_t> buffer;
     std::mt19937 generator(std::random_device{}());
-    for (int pass = 0; pass < passes; ++pass) {
-        FileDescriptor file(path, O_RDWR);
-        if (size > 0) {
-            buffer.resize(kWipeBuffer);
-            for (auto& byte : buffer) {
-                byte = static_cast<std::uint8_t>(generator() >> 24);
-            }
+    for (int pass = 0; pass < passes && size > 0; ++pass) {
+        buffer.resize(kWipeBuffer);
+        for (auto& byte : buffer) {
+            byte = static_cast<std::uint8_t>(generator() >> 24);
+        }
+        if (::lseek(file.fd(), 0, SEEK_SET) != 0) {
+            throwSystemError("seek", path);
         }
         for (std::uint64_t offset = 0; offset < size;) {
             postProgress(record.progressTarget, 0.0, fs::path());
-            throwIfStopRequested(record.progressTarget);
             std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(kWipeBuffer, size - offset));
-            writeAll(file.get(), buffer.data(), chunk, path);
+            file.writeAll(buffer.data(), chunk);
             offset += chunk;
         }
         // Without this the passes could meet only in the page cache and never reach the disk.
-        if (size > 0 && ::fdatasync(file.get()) != 0) {
-            throwErrno("fdatasync", path);
+        if (::fdatasync(file.fd()) != 0) {
+            throwSystemError("fdatasync", path);
         }
-        file.close();
     }
-    FileDescriptor truncated(path, O_WRONLY | O_TRUNC);
-    truncated.close();
+    if (::ftruncate(file.fd(), 0) != 0) {
+        throwSystemError("truncate", path);
+    }
+    file.close();
     record.addMessage(MessageKind::Info, L"Wiped " + pathText(path));
 }
 
 void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
     try {
-        std::error_code error;
-        fs::file_status status = fs::status(record.path, error);
-        if (status.type() == fs::file_type::not_found) {
+        struct stat info {};
+        if (::lstat(record.path.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                return;
+            }
+            throwSystemError("status", record.path);
+        }
+        if (S_ISLNK(info.st_mode)) {
+            removeLinkOnly(record);
             return;
         }
-        if (error) {
-            throw fs::filesystem_error("status", record.path, error);
-        }
         if (forceNormal) {
-            fs::permissions(record.path, fs::perms::owner_write, fs::perm_options::add);
+            makeWritable(record.path, info.st_mode & 07777);
         }
         if (wipeFirst) {
-            wipe(record, record.path, passes);
+            if (info.st_nlink > 1) {
+                record.addMessage(MessageKind::Warning,
+                                  L"Not wiped, since other names share its data: " + pathText(record.path));
+            } else {
+                wipe(record, record.path, passes);
+            }
         }
+        beforeFileStep(FileStep::Remove, record.path);
         fs::remove(record.path);
         record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
     } catch (...) {
@@ -200,42 +184,76 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
 
 void moveResult(SingleFile& result, const SingleFile& source, const fs::path& destination,
                 bool keepSourceTime, bool wipeOnFallback) {
+    const mode_t mode = resultMode(source.permissions);
+    const std::int64_t time = keepSourceTime ? source.lastWriteTime : currentTimeSeconds();
+    bool copied = false;
     try {
-        std::error_code error;
-        fs::rename(result.path, destination, error);
-        if (error == std::errc::cross_device_link) {
-            copyAcrossFileSystems(result.path, destination);
-            dispose(result, false, wipeOnFallback, 0);
-        } else if (error) {
-            throw fs::filesystem_error("rename", result.path, destination, error);
-        } else {
-            fs::permissions(destination, newFileMode(), fs::perm_options::replace);
+        try {
+            renameFile(result.path, destination);
+        } catch (const fs::filesystem_error& error) {
+            if (error.code() != std::errc::cross_device_link) {
+                throw;
+            }
+            copyAcrossFileSystems(result.path, destination, mode, time);
+            copied = true;
         }
-        setLastWriteTime(destination, keepSourceTime ? source.lastWriteTime : currentTimeSeconds());
-        result.setPath(destination, kOriginGiven);
-        result.addMessage(MessageKind::Info, L"Moved to " + pathText(destination));
     } catch (...) {
         result.state = kStateFailed;
         result.addMessage(MessageKind::Error, L"Unable to move " + pathText(result.path), 262);
         result.addMessage(MessageKind::Debug, currentErrorText(), 262);
         throw;
     }
+
+    // The result is in place: what follows can no longer undo that, so its failures are only reported.
+    if (copied) {
+        try {
+            dispose(result, false, wipeOnFallback, 0);
+        } catch (const std::exception&) {
+            // recorded by dispose; the copy at destination is the result
+        }
+    } else {
+        try {
+            if (::chmod(destination.c_str(), mode) != 0) {
+                throwSystemError("permissions", destination);
+            }
+            setLastWriteTime(destination, time);
+        } catch (const std::exception& error) {
+            result.addMessage(MessageKind::Warning, L"Unable to set the permissions or the time of " +
+                                                        pathText(destination) + L": " + widen(error.what()));
+        }
+    }
+    result.setPath(destination, kOriginGiven);
+    result.addMessage(MessageKind::Info, L"Moved to " + pathText(destination));
+}
+
+fs::path setAside(const fs::path& path) {
+    for (int attempt = 0;; ++attempt) {
+        fs::path aside = makeTemporaryName(path, 1).path;
+        try {
+            renameWithoutReplacing(path, aside);
+            return aside;
+        } catch (const fs::filesystem_error& error) {
+            // A clash of two random names is next to impossible; anything else is a real failure.
+            if (error.code() != std::errc::file_exists || attempt >= 3) {
+                throw;
+            }
+        }
+    }
 }
 
 void flushFileSystem(const fs::path& path) {
-    FileDescriptor fd(path, O_RDONLY | O_NONBLOCK); // never wait on a pipe someone named here
-    if (::syncfs(fd.get()) == 0) {
-        fd.close();
+    beforeFileStep(FileStep::Flush, path);
+    FileHandle handle(path, O_RDONLY | O_NONBLOCK); // never wait on a pipe someone named here
+    if (::syncfs(handle.fd()) == 0) {
+        handle.close();
         return;
     }
     if (errno != ENOSYS && errno != EINVAL) {
-        throwErrno("syncfs", path);
+        throwSystemError("syncfs", path);
     }
-    if (::fsync(fd.get()) != 0) {
-        throwErrno("fsync", path);
-    }
-    fd.close();
-    syncFolderOf(path);
+    handle.sync();
+    handle.close();
+    syncFolder(path.parent_path());
 }
 
 void flushFileSystems(const std::vector<fs::path>& paths) {
@@ -243,7 +261,7 @@ void flushFileSystems(const std::vector<fs::path>& paths) {
     for (const auto& path : paths) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) {
-            throwErrno("stat", path);
+            throwSystemError("stat", path);
         }
         if (done.insert(info.st_dev).second) {
             flushFileSystem(path);

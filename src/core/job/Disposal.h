@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -11,9 +12,12 @@ struct Parameters;
 // Deletes the file at the record's path: optionally gives it back its owner's write permission first
 // (forceNormal, the "read-only" attribute here), optionally wipes it with the given number of passes, then
 // removes it and adds "Deleted <path>" (Info) to the record's message owner. A path that does not exist
-// is not a failure and adds nothing. On failure the record's state becomes failed, it gets
-// "Unable to delete <path>" (Error, 263) and the error's text (Debug, 263), and the error (also
-// UserBreak from a wipe) is thrown on.
+// is not a failure and adds nothing.
+// Disposal never writes through a link: a symbolic link is removed alone, its target left as it is, with
+// a Warning naming the target; a file that other hard links share is removed without being wiped (its
+// data lives on under the other names), with a Warning.
+// On failure the record's state becomes failed, it gets "Unable to delete <path>" (Error, 263) and the
+// error's text (Debug, 263), and the error is thrown on.
 void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes);
 
 // dispose with the settings that sources, temporaries and block files are disposed of with
@@ -26,21 +30,28 @@ void disposeQuietly(SingleFile* record, const Parameters& settings);
 
 // Overwrites the whole file with random bytes once per pass (one fresh 2 MiB buffer per pass, each pass
 // flushed to the disk), truncates it to 0 bytes and adds "Wiped <path>" (Info) to the record's message
-// owner. Before every 2 MiB chunk it reports 0 units to the record's progress target and throws
-// UserBreak when a stop was asked for. Errors are thrown without messages (dispose records them).
+// owner. Before every 2 MiB chunk it reports 0 units to the record's progress target, so a window stays
+// alive, but a wipe once begun always runs to its end, even after the user asked to stop: a file half
+// overwritten would be neither the data nor gone. The file is never opened through a symbolic link.
+// Errors are thrown without messages (dispose records them).
 void wipe(SingleFile& record, const std::filesystem::path& path, int passes);
 
 // Puts a finished result in its final place: renames it onto destination (an existing file there is
-// replaced atomically) and gives it the mode a new file of the user gets (0666 less the umask; results
-// start as owner-only temporaries). When destination is on another file system the result is copied
-// into a temporary beside destination, flushed to the disk, renamed onto destination, and only then
+// replaced atomically) and gives it the permission bits of the file it came from (source's), less the
+// umask, as a copy of that file would get. When destination is on another file system the result is
+// copied into a temporary beside destination, flushed to the disk, renamed onto destination, and only then
 // disposed of (wiped first when wipeOnFallback, with 0 passes: truncated); a partial copy is removed.
 // Then the destination's last-write time is set (the source's when keepSourceTime, else now), the result
 // record takes the destination as its path (origin 0) and gets "Moved to <destination>" (Info).
 // On failure the result is marked failed, gets "Unable to move <its path>" (Error, 262) and the error's
-// text (Debug, 262), and the error is thrown on.
+// text (Debug, 262), and the error is thrown on; nothing has then been put at destination.
 void moveResult(SingleFile& result, const SingleFile& source, const std::filesystem::path& destination,
                 bool keepSourceTime, bool wipeOnFallback);
+
+// Moves the file at path out of the way, to a fresh generated name in its own folder, and returns that
+// name. Used when a result is to take its source's own path: the source is only destroyed once the result
+// is in place. Throws std::filesystem::filesystem_error.
+std::filesystem::path setAside(const std::filesystem::path& path);
 
 // Makes everything written to the file system holding path durable: syncfs on it, or where that is not
 // available, fsync of path and of its folder. path may name a file or a folder. The job engine calls

@@ -11,6 +11,8 @@
 #include "job/ResultNaming.h"
 #include "job/TemporaryName.h"
 #include "job/UserBreak.h"
+#include "platform/FileStatus.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -32,10 +34,6 @@ std::unique_ptr<SingleFile> makeTemporary(SingleFile& block, const Parameters& s
     record->progressTarget = block.progressTarget;
     record->progressFactor = block.progressFactor;
     return record;
-}
-
-bool isUserBreak(const std::exception& error) {
-    return dynamic_cast<const UserBreak*>(&error) != nullptr;
 }
 
 // A block's transform failed: a user break marks only the block; any other failure marks its file too, so
@@ -92,18 +90,124 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
 
 } // namespace
 
-void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak) {
-    SingleFile& file = *item.file;
+namespace {
+
+// Thrown when a source is no longer what the job read: it is neither disposed of nor replaced.
+class SourceChanged : public std::runtime_error {
+  public:
+    SourceChanged() : std::runtime_error("File changed while it was processed") {}
+};
+
+constexpr std::int32_t kCodeDestinationTaken = 517;
+constexpr std::int32_t kCodeSourceChanged = 518;
+
+void requireUnchanged(const SingleFile& file) {
+    if (readFileSnapshot(file.path) != file.snapshot) {
+        throw SourceChanged();
+    }
+}
+
+// Removes the result while it is still a temporary of the job, and the blocks' files.
+void discardResult(ReduceItem& item, const Parameters& settings) {
     if (item.result && item.result->isGeneratedName()) {
         disposeQuietly(item.result.get(), settings);
     }
     item.result.reset();
-    for (SingleFile* block : file.blocks) {
+    for (SingleFile* block : item.file->blocks) {
         if (block->isGeneratedName()) {
             disposeQuietly(block, settings);
         }
         block->state = kStateFailed;
     }
+}
+
+// A source that could not be put back after it was set aside is named, since it is not where it was.
+void nameSetAsideSource(ReduceItem& item) {
+    if (!item.setAside.empty()) {
+        item.file->addMessage(MessageKind::Error,
+                              L"Unable to put the source back; it is kept as " + pathText(item.setAside),
+                              516);
+    }
+}
+
+// Puts a set-aside source back at its own path; true when it is back.
+bool putBack(ReduceItem& item, bool overResult) {
+    try {
+        if (overResult) {
+            renameFile(item.setAside, item.file->path);
+        } else {
+            renameWithoutReplacing(item.setAside, item.file->path);
+        }
+        item.setAside.clear();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void recordSourceChanged(SingleFile& file) {
+    file.state = kStateFailed;
+    file.addMessage(MessageKind::Error, L"File changed while it was processed", kCodeSourceChanged);
+    file.addMessage(MessageKind::Debug,
+                    L"Its size or times differ from when the job began; the source is kept as it is",
+                    kCodeSourceChanged);
+}
+
+// The result takes the source's own path: the source is set aside in its folder first and put back when
+// placing fails, so the data is never without a copy.
+void placeOverSource(ReduceItem& item, const Parameters& settings) {
+    SingleFile& file = *item.file;
+    item.setAside = setAside(file.path);
+    try {
+        item.setAsideSnapshot = readFileSnapshot(item.setAside);
+        const FileSnapshot& found = file.snapshot;
+        const FileSnapshot& now = item.setAsideSnapshot;
+        // The rename itself moves the change time on; everything else must be as the job found it.
+        if (now.size != found.size || now.modifiedNanos != found.modifiedNanos || now.inode != found.inode ||
+            now.device != found.device) {
+            throw SourceChanged();
+        }
+        moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
+                   settings.wipingPassCounter != 0);
+    } catch (...) {
+        putBack(item, false);
+        throw;
+    }
+}
+
+// Disposes of the set-aside source once its result is in place and on disk.
+void releaseSetAside(ReduceItem& item, const Parameters& settings) {
+    if (readFileSnapshot(item.setAside) != item.setAsideSnapshot) {
+        throw SourceChanged(); // someone still wrote to it: it is newer than the result
+    }
+    SingleFile aside(item.setAside, kOriginBesideFile);
+    aside.messageOwner = item.file;
+    aside.progressTarget = item.file->progressTarget;
+    disposeWithSettings(aside, settings);
+    item.setAside.clear();
+}
+
+// The source changed after its result was placed: the source wins and the result goes.
+void failChangedAfterPlacing(ReduceItem& item, const Parameters& settings) {
+    SingleFile& file = *item.file;
+    recordSourceChanged(file);
+    if (!item.setAside.empty()) {
+        if (!putBack(item, true)) {
+            file.addMessage(MessageKind::Error,
+                            L"Unable to reduce; the result is kept as " + pathText(item.destination) +
+                                L" and the source as " + pathText(item.setAside),
+                            516);
+        }
+        return;
+    }
+    disposeQuietly(item.result.get(), settings);
+}
+
+} // namespace
+
+void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak) {
+    SingleFile& file = *item.file;
+    discardResult(item, settings);
     file.state = kStateFailed;
     if (userBreak) {
         file.addMessage(MessageKind::Fatal, L"User Break");
@@ -111,6 +215,7 @@ void failReduce(ReduceItem& item, const Parameters& settings, bool userBreak) {
         file.addMessage(MessageKind::Error, L"Unable to reduce", 516);
         file.addMessage(MessageKind::Debug, currentErrorText(), 516);
     }
+    nameSetAsideSource(item);
 }
 
 void failAfterPlacing(ReduceItem& item, bool userBreak) {
@@ -123,6 +228,37 @@ void failAfterPlacing(ReduceItem& item, bool userBreak) {
     file.addMessage(MessageKind::Error,
                     L"Unable to reduce; the result is kept as " + pathText(item.destination), 516);
     file.addMessage(MessageKind::Debug, currentErrorText(), 516);
+}
+
+void failUnflushed(ReduceItem& item) {
+    const std::wstring reason = currentErrorText();
+    SingleFile& file = *item.file;
+    item.placed = false;
+    file.state = kStateFailed;
+    if (!item.setAside.empty() && putBack(item, true)) {
+        file.addMessage(MessageKind::Error, L"Unable to reduce", 516);
+        file.addMessage(MessageKind::Debug, reason, 516);
+        return;
+    }
+    std::wstring kept = L"Unable to reduce; the result is kept as " + pathText(item.destination);
+    if (!item.setAside.empty()) {
+        kept += L" and the source as " + pathText(item.setAside);
+    }
+    file.addMessage(MessageKind::Error, kept, 516);
+    file.addMessage(MessageKind::Debug, reason, 516);
+}
+
+void refuseDestination(ReduceItem& item, const Parameters& settings, const std::filesystem::path& other,
+                       bool otherIsSource) {
+    SingleFile& file = *item.file;
+    discardResult(item, settings);
+    file.state = kStateFailed;
+    const std::wstring reason =
+        otherIsSource ? L"the result would replace " + pathText(other) + L", another file of this job"
+                      : L"the result would replace the result of " + pathText(other);
+    file.addMessage(MessageKind::Error, L"Unable to reduce: " + reason, kCodeDestinationTaken);
+    file.addMessage(MessageKind::Debug, L"Destination taken: " + pathText(item.destination),
+                    kCodeDestinationTaken);
 }
 
 std::uint8_t identify(SingleFile& file, int cipherId, int modeId, const CryptoPP::SecByteBlock& key) {
@@ -351,22 +487,26 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
         return;
     }
     SingleFile& file = *item.file;
-    bool sourceGone = false;
     try {
-        // A result that takes the source's own path replaces it by the rename; wiping wipes the source
-        // first, which is safe because the result is already complete and on disk.
-        if (item.replacesSource && settings.turnOnWipingforTempFiles) {
-            sourceGone = true;
-            wipe(file, file.path, settings.wipingPassCounter);
+        if (item.disposeSource) {
+            requireUnchanged(file);
         }
         postProgress(file.progressTarget, 0.0, file.displayPath());
-        moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                   settings.wipingPassCounter != 0);
+        if (item.replacesSource) {
+            placeOverSource(item, settings);
+        } else {
+            moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
+                       settings.wipingPassCounter != 0);
+        }
         item.placed = true;
+    } catch (const SourceChanged&) {
+        discardResult(item, settings);
+        recordSourceChanged(file);
+        nameSetAsideSource(item);
     } catch (const UserBreak&) {
-        sourceGone ? failAfterPlacing(item, true) : failReduce(item, settings, true);
+        failReduce(item, settings, true);
     } catch (const std::exception&) {
-        sourceGone ? failAfterPlacing(item, false) : failReduce(item, settings, false);
+        failReduce(item, settings, false);
     }
 }
 
@@ -376,7 +516,11 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
     }
     SingleFile& file = *item.file;
     try {
-        if (item.disposeSource && !item.replacesSource) {
+        // Just before a source goes, it must still be what the job read.
+        if (item.replacesSource) {
+            releaseSetAside(item, settings);
+        } else if (item.disposeSource) {
+            requireUnchanged(file);
             disposeWithSettings(file, settings);
         }
         for (SingleFile* block : file.blocks) {
@@ -394,6 +538,8 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
             file.addMessage(MessageKind::Result, L"Decrypted to " + name);
         }
         file.state = kStateDone;
+    } catch (const SourceChanged&) {
+        failChangedAfterPlacing(item, settings);
     } catch (const UserBreak&) {
         failAfterPlacing(item, true);
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include "crypto/Catalogue.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
+#include "job/DestinationConflicts.h"
 #include "job/Disposal.h"
 #include "job/FileOperations.h"
 #include "job/Finder.h"
@@ -82,6 +83,27 @@ void flushResultFolders(const std::vector<ReduceItem>& items, bool destinations)
         }
     }
     flushFileSystems(std::vector<std::filesystem::path>(folders.begin(), folders.end()));
+}
+
+// No two files of the job may put their results at one path, nor a result where another file's source
+// is: such a file is refused before anything is placed, and both files stay as they are.
+void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& files,
+                             const Parameters& settings) {
+    std::vector<std::filesystem::path> sources;
+    for (const auto& file : files) {
+        sources.push_back(file->path);
+    }
+    std::vector<ReduceItem*> prepared;
+    std::vector<DestinationClaim> claims;
+    for (auto& item : items) {
+        if (item.result) {
+            prepared.push_back(&item);
+            claims.push_back({item.file->path, item.destination});
+        }
+    }
+    for (const DestinationConflict& conflict : findDestinationConflicts(sources, claims)) {
+        refuseDestination(*prepared[conflict.claim], settings, conflict.other, conflict.otherIsSource);
+    }
 }
 
 } // namespace
@@ -253,6 +275,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
                 reducePrepare(item, settings);
             }
         });
+        refuseTakenDestinations(items, files, settings);
         try {
             flushResultFolders(items, false);
         } catch (const std::exception&) {
@@ -269,8 +292,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
             // The results are in place but not known to be on disk: keep every source.
             for (auto& item : items) {
                 if (item.placed) {
-                    item.placed = false;
-                    failAfterPlacing(item, false);
+                    failUnflushed(item);
                 }
             }
         }
@@ -306,16 +328,18 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     summary.userBreak = stopSeen || progress.stopRequested();
     summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
                                                summary.warnings, summary.breaks, summary.elapsedSeconds);
-    summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
-                         summary.summaryLines;
-    dialogue.showReport(summary.reportText, summary.userBreak);
-
-    // Log
+    // The log is written before the report is shown, so that the report can say when it was lost.
     if (settings.turnOnFileLogging) {
         JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
                               summary.summaryLines};
         summary.logLost = !writeJobLog(files, request);
     }
+    summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
+                         summary.summaryLines;
+    if (summary.logLost) {
+        summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
+    }
+    dialogue.showReport(summary.reportText, summary.userBreak);
     if (settings.automaticOpenLogOnError && summary.errors != 0) {
         dialogue.openLog(settings.logFilename, settings.textReaderPath);
     }

@@ -33,6 +33,8 @@ std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
     copy->size = size;
     copy->creationTime = creationTime;
     copy->lastWriteTime = lastWriteTime;
+    copy->permissions = permissions;
+    copy->snapshot = snapshot;
     copy->digest = digest;
     copy->digestId = digestId;
     copy->compressionId = compressionId;
@@ -54,6 +56,8 @@ void SingleFile::setPath(std::filesystem::path newPath, std::int32_t newOrigin) 
     size = status.size;
     creationTime = status.creationTime;
     lastWriteTime = status.lastWriteTime;
+    permissions = status.permissions;
+    snapshot = status.snapshot;
 }
 
 void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t code) {

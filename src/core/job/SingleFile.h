@@ -2,6 +2,7 @@
 
 #include "crypto/EncryptedFileHeader.h"
 #include "job/FileMessage.h"
+#include "platform/FileStatus.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -37,8 +38,8 @@ class SingleFile {
     SingleFile(const SingleFile&) = delete;
     SingleFile& operator=(const SingleFile&) = delete;
 
-    // A new record on the same file: path, origin, size, times, digest, ids, state and header are copied;
-    // it has no messages and no blocks, and owns its own messages.
+    // A new record on the same file: path, origin, size, times, permissions, snapshot, digest, ids, state and
+    // header are copied; it has no messages and no blocks, and owns its own messages.
     std::unique_ptr<SingleFile> cloneRecord() const;
 
     // Points the record at another file and re-reads size and times.
@@ -59,6 +60,10 @@ class SingleFile {
     std::uint64_t size = 0;
     std::int64_t creationTime = 0;
     std::int64_t lastWriteTime = 0;
+    std::uint32_t permissions = 0; // permission bits, as found
+    // The file as it was when the path was set: a source whose snapshot differs later was changed while
+    // its job ran, and is neither disposed of nor replaced.
+    FileSnapshot snapshot;
     std::vector<std::uint8_t> digest;
     std::int32_t digestId = 0;
     std::int32_t compressionId = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 
 namespace quillmarsh {
@@ -9,5 +10,22 @@ class UserBreak : public std::runtime_error {
   public:
     UserBreak() : std::runtime_error("User Break") {}
 };
+
+// Whether a failure is the user's break rather than an error: a break adds no Error message anywhere.
+inline bool isUserBreak(const std::exception& error) {
+    return dynamic_cast<const UserBreak*>(&error) != nullptr;
+}
+
+inline bool isUserBreak(const std::exception_ptr& error) {
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } catch (const UserBreak&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 } // namespace quillmarsh

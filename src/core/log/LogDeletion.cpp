@@ -10,8 +10,16 @@ namespace quillmarsh {
 
 bool disposeOfLogFile(const Parameters& settings) {
     std::error_code error;
-    if (!std::filesystem::exists(settings.logFilename, error)) {
-        return !error;
+    const auto status = std::filesystem::symlink_status(settings.logFilename, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return true;
+    }
+    if (error) {
+        return false;
+    }
+    if (status.type() == std::filesystem::file_type::symlink) {
+        // Never the file a link points to: only the link goes.
+        return std::filesystem::remove(settings.logFilename, error) && !error;
     }
     try {
         // The disposal's messages go to this throw-away record and reach no log.

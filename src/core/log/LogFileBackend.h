@@ -1,28 +1,33 @@
 #pragma once
 
-#include <boost/log/sinks/text_file_backend.hpp>
-#include <ostream>
+#include "platform/PosixFile.h"
+
+#include <boost/log/sinks/basic_sink_backend.hpp>
+#include <optional>
 #include <string>
 
 namespace quillmarsh {
 
-// The activity log's file backend: a text-file backend that writes to one file named exactly as given,
-// emptied when the first record opens it, flushed after every record, never rotated.
-// Unlike the plain backend it reports a record that did not reach the file by throwing, so that the
-// writer can tell the user the log was lost; and should the file have to be reopened after such a
-// failure, it is appended to, never emptied a second time.
-class LogFileBackend : public boost::log::sinks::text_file_backend {
+// The activity log's file backend: writes every record, as its text and on its own line, straight to one
+// file named exactly as given, which is emptied when the first record opens it and never rotated.
+// The file is the user's own: it is created readable by its owner only, never opened through a symbolic
+// link, and never emptied or written when another user owns it. The user's default log folder is made
+// (owner only) when it is missing.
+// A record that did not reach the file is reported by throwing, so that the writer can tell the user the
+// log was lost; should the file have to be reopened after such a failure, it is appended to, never
+// emptied a second time.
+class LogFileBackend : public boost::log::sinks::basic_formatted_sink_backend<char> {
   public:
-    explicit LogFileBackend(const std::string& fileName);
-    LogFileBackend(const LogFileBackend&) = delete;
-    LogFileBackend& operator=(const LogFileBackend&) = delete;
+    explicit LogFileBackend(std::string fileName);
 
     // Called by the sink under its lock; throws std::runtime_error when the record was not written.
     void consume(const boost::log::record_view& record, const string_type& text);
 
   private:
+    FileHandle openFile();
+
     std::string fileName;
-    std::ostream* stream = nullptr; // the backend's own file stream, known once it has been opened
+    std::optional<FileHandle> file;
     bool firstOpenDone = false;
 };
 

@@ -1,35 +1,49 @@
 #include "log/LogPathCheck.h"
 
 #include "platform/SystemPaths.h"
+#include "settings/DefaultLogPath.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quillmarsh {
 
-std::string defaultLogPath() {
-    return systemTempFolder() + "aeslog.txt";
-}
+namespace {
 
-bool checkLogPath(std::string& path) {
-    // The log library reads '%' in a file name as a placeholder and would write somewhere else.
-    if (path.find('%') != std::string::npos) {
-        path = defaultLogPath();
-        return true;
+// Whether the log could write to path: a regular file of this user's that opens for appending, never
+// through a link. A file the check had to create is removed again; one that was there stays as it was.
+bool logFileUsable(const std::string& path) {
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool created = false;
+    int fd = ::open(path.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+        created = fd >= 0;
     }
-    int fd = path.empty()
-                 ? -1
-                 : ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
-        path = defaultLogPath();
-        return true;
+        return false;
     }
     struct stat status {};
-    const bool empty = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+    const bool usable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
     ::close(fd);
-    if (empty) {
+    if (created) {
         ::unlink(path.c_str());
+    }
+    return usable;
+}
+
+} // namespace
+
+bool checkLogPath(std::string& path) {
+    // The default needs no test: its folder is the user's own and is made when the log first writes.
+    if (path == defaultLogPath()) {
+        return false;
+    }
+    if (path.empty() || !logFileUsable(path)) {
+        path = defaultLogPath();
+        return true;
     }
     return false;
 }

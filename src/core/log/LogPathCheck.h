@@ -1,17 +1,16 @@
 #pragma once
 
+#include "settings/DefaultLogPath.h"
+
 #include <string>
 
 namespace quillmarsh {
 
-// The log file used when the configured one cannot be written: "aeslog.txt" in the system's
-// temporary folder.
-std::string defaultLogPath();
-
-// Checks that the log file can be opened for appending (creating it, never truncating it). When it
-// cannot, or its name holds a '%' (which the log library would read as a placeholder), the path
-// becomes defaultLogPath() and the function returns true. A file that is empty after
-// the check is removed again, so the check leaves no empty file behind.
+// Checks that the log could write to the file: a regular file of this user's that opens for appending
+// (never through a symbolic link, never truncated by the check). When it cannot, the path becomes
+// defaultLogPath() and the function returns true. The default itself is accepted as it is: its folder is
+// made when the log first writes. A file the check had to create is removed again, so the check leaves
+// nothing behind; a file that was there, even an empty one, stays.
 bool checkLogPath(std::string& path);
 
 // Checks that the text reader can be opened for reading; when it cannot (a folder cannot either), the

@@ -8,9 +8,19 @@
 
 namespace quillmarsh {
 
+namespace {
+
+std::int64_t nanos(const struct statx_timestamp& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+} // namespace
+
 FileStatus readFileStatus(const std::filesystem::path& path) {
     struct statx sx {};
-    if (statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_TYPE, &sx) != 0) {
+    const unsigned mask =
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_BTIME;
+    if (statx(AT_FDCWD, path.c_str(), 0, mask, &sx) != 0) {
         throw std::filesystem::filesystem_error("file_size", path,
                                                 std::error_code(errno, std::generic_category()));
     }
@@ -24,7 +34,17 @@ FileStatus readFileStatus(const std::filesystem::path& path) {
     status.size = sx.stx_size;
     status.lastWriteTime = sx.stx_mtime.tv_sec;
     status.creationTime = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : sx.stx_mtime.tv_sec;
+    status.permissions = sx.stx_mode & 0777u;
+    status.snapshot.size = sx.stx_size;
+    status.snapshot.modifiedNanos = nanos(sx.stx_mtime);
+    status.snapshot.changedNanos = nanos(sx.stx_ctime);
+    status.snapshot.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
+    status.snapshot.inode = sx.stx_ino;
     return status;
+}
+
+FileSnapshot readFileSnapshot(const std::filesystem::path& path) {
+    return readFileStatus(path).snapshot;
 }
 
 void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds) {

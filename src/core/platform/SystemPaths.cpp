@@ -1,6 +1,10 @@
 #include "platform/SystemPaths.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -14,6 +18,27 @@ std::string systemTempFolder() {
         folder.push_back('/');
     }
     return folder;
+}
+
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        return home;
+    }
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+std::filesystem::path userStateFolder() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
+        return state;
+    }
+    return homeFolder() / ".local" / "state";
 }
 
 std::string defaultTextReader() {

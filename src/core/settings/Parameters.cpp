@@ -2,6 +2,7 @@
 
 #include "crypto/Catalogue.h"
 #include "platform/SystemPaths.h"
+#include "settings/DefaultLogPath.h"
 
 namespace quillmarsh {
 
@@ -26,7 +27,7 @@ void Parameters::setFactoryDefaults(ScreenSize screen) {
     verbosityLevel = 2;
     automaticOpenLogOnError = true;
     deleteLogFileOnExit = false;
-    logFilename = systemTempFolder() + "aeslog.txt";
+    logFilename = defaultLogPath();
     textReaderPath = defaultTextReader();
     encryptionAlgorithm = "aes";
     cipherId = 1;

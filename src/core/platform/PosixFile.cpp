@@ -1,0 +1,131 @@
+#include "platform/PosixFile.h"
+
+#include "platform/FaultInjection.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace quillmarsh {
+
+namespace fs = std::filesystem;
+
+void throwSystemError(const char* what, const fs::path& path, int error) {
+    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
+void throwSystemError(const char* what, const fs::path& path) {
+    throwSystemError(what, path, errno);
+}
+
+FileHandle::FileHandle(const fs::path& path, int flags, unsigned mode)
+    : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode))) {
+    if (fd_ < 0) {
+        throwSystemError("open", path);
+    }
+}
+
+FileHandle::~FileHandle() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : path_(std::move(other.path_)), fd_(std::exchange(other.fd_, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+std::size_t FileHandle::read(void* data, std::size_t length) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t got = ::read(fd_, bytes + done, length - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError("read", path_);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void FileHandle::writeAll(const void* data, std::size_t length) {
+    beforeFileStep(FileStep::Write, path_);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        ssize_t written = ::write(fd_, bytes, length);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwSystemError("write", path_);
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void FileHandle::sync() {
+    if (::fsync(fd_) != 0) {
+        throwSystemError("fsync", path_);
+    }
+}
+
+void FileHandle::close() {
+    int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && ::close(fd) != 0) {
+        throwSystemError("close", path_);
+    }
+}
+
+void renameFile(const fs::path& from, const fs::path& to) {
+    beforeFileStep(FileStep::Rename, to);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        throw fs::filesystem_error("rename", from, to, std::error_code(errno, std::generic_category()));
+    }
+}
+
+void renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    beforeFileStep(FileStep::Rename, to);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        throw fs::filesystem_error("rename", from, to, std::error_code(errno, std::generic_category()));
+    }
+    // A file system without the flag: a hard link refuses an existing name as well, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        throw fs::filesystem_error("rename", from, to, std::error_code(errno, std::generic_category()));
+    }
+    if (::unlink(from.c_str()) != 0) {
+        int error = errno;
+        ::unlink(to.c_str());
+        throw fs::filesystem_error("rename", from, to, std::error_code(error, std::generic_category()));
+    }
+}
+
+void syncFolder(const fs::path& folder) {
+    FileHandle handle(folder.empty() ? fs::path(".") : folder, O_RDONLY | O_DIRECTORY);
+    handle.sync();
+    handle.close();
+}
+
+} // namespace quillmarsh
