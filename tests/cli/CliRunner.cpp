@@ -19,23 +19,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> environmentFor(const Sandbox& sandbox, const std::string& password) {
+constexpr uid_t kOrdinaryUser = 65534; // nobody
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+std::vector<std::string> environmentFor(const Sandbox& sandbox, const std::string& password,
+                                        const RunOptions& options) {
+    std::vector<std::string> added{"HOME=" + (sandbox.root() / "home").string(),
+                                   "QM_TEST_PASSWORD=" + password};
+    added.insert(added.end(), options.environment.begin(), options.environment.end());
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) {
+        const bool replaced = std::any_of(added.begin(), added.end(),
+                                          [&](const std::string& a) { return nameOf(a) == nameOf(entry); });
+        if (!replaced && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_STATE_HOME=", 0) != 0) {
             env.push_back(entry);
         }
     }
-    env.push_back("HOME=" + (sandbox.root() / "home").string());
-    env.push_back("QM_TEST_PASSWORD=" + password);
+    env.insert(env.end(), added.begin(), added.end());
     return env;
 }
 
 int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, const std::string& password,
-          int outFd, int errFd) {
-    std::vector<std::string> argv{QUILLMARSH_CLI_PATH};
-    for (const auto& a : sandbox.commonArguments()) {
+          const RunOptions& options, int outFd, int errFd) {
+    std::vector<std::string> argv;
+    if (options.asOrdinaryUser && runningAsRoot()) {
+        const std::string id = std::to_string(kOrdinaryUser);
+        argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    }
+    argv.push_back(QUILLMARSH_CLI_PATH);
+    for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
         argv.push_back(a);
     }
     argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -44,7 +61,7 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         args.push_back(a.data());
     }
     args.push_back(nullptr);
-    std::vector<std::string> env = environmentFor(sandbox, password);
+    std::vector<std::string> env = environmentFor(sandbox, password, options);
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());
@@ -81,20 +98,42 @@ Sandbox::~Sandbox() {
     fs::remove_all(rootPath, ec);
 }
 
-std::vector<std::string> Sandbox::commonArguments() const {
-    return {"--password-env", "QM_TEST_PASSWORD",
-            "--set",          "aes.tempPath=" + temporaries().string() + "/",
-            "--set",          "aes.logFilename=" + logFile().string(),
-            "--set",          "aes.automaticOpenLogOnError=0"};
+std::vector<std::string> Sandbox::commonArguments(bool sandboxLog) const {
+    std::vector<std::string> arguments{"--password-env", "QM_TEST_PASSWORD",
+                                       "--set",          "aes.tempPath=" + temporaries().string() + "/",
+                                       "--set",          "aes.automaticOpenLogOnError=0"};
+    if (sandboxLog) {
+        arguments.insert(arguments.end(), {"--set", "aes.logFilename=" + logFile().string()});
+    }
+    return arguments;
 }
 
 CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password) const {
+    return run(arguments, RunOptions{}, password);
+}
+
+int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password) const {
+    return start(arguments, RunOptions{}, password);
+}
+
+void Sandbox::giveToOrdinaryUser() const {
+    if (!runningAsRoot()) {
+        return;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(rootPath)) {
+        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+    }
+    ::lchown(rootPath.c_str(), kOrdinaryUser, kOrdinaryUser);
+}
+
+CliResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptions& options,
+                       const std::string& password) const {
     // Output goes to files, not pipes, so a large output never blocks the child.
     fs::path outPath = rootPath / "stdout.txt";
     fs::path errPath = rootPath / "stderr.txt";
     int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int pid = spawn(*this, arguments, password, outFd, errFd);
+    int pid = spawn(*this, arguments, password, options, outFd, errFd);
     ::close(outFd);
     ::close(errFd);
     CliResult result;
@@ -106,9 +145,10 @@ CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::str
     return result;
 }
 
-int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password) const {
+int Sandbox::start(const std::vector<std::string>& arguments, const RunOptions& options,
+                   const std::string& password) const {
     int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int pid = spawn(*this, arguments, password, devNull, devNull);
+    int pid = spawn(*this, arguments, password, options, devNull, devNull);
     ::close(devNull);
     return pid;
 }

@@ -14,6 +14,17 @@ struct CliResult {
     std::string err;
 };
 
+// How one run differs from a plain one.
+struct RunOptions {
+    // Run as the unprivileged user (nobody) through setpriv when the tests run as root, so that
+    // permissions are real; the sandbox must have been handed to that user (Sandbox::giveToOrdinaryUser).
+    bool asOrdinaryUser = false;
+    // NAME=value entries added to the program's environment, replacing an inherited one of that name.
+    std::vector<std::string> environment;
+    // False: no aes.logFilename override, so the program uses its default log.
+    bool sandboxLog = true;
+};
+
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a folder for
 // temporaries and a log file of its own, so tests never touch the user's files or each other's.
 class Sandbox {
@@ -37,7 +48,16 @@ class Sandbox {
     // Waits for a started program; returns its exit status.
     static int wait(int pid);
 
-    std::vector<std::string> commonArguments() const;
+    CliResult run(const std::vector<std::string>& arguments, const RunOptions& options,
+                  const std::string& password = "Secret-1") const;
+    int start(const std::vector<std::string>& arguments, const RunOptions& options,
+              const std::string& password = "Secret-1") const;
+
+    // Gives everything in the sandbox to the unprivileged user when the tests run as root (else they
+    // already run as an ordinary user and nothing changes).
+    void giveToOrdinaryUser() const;
+
+    std::vector<std::string> commonArguments(bool sandboxLog = true) const;
 
   private:
     std::filesystem::path rootPath;

@@ -279,6 +279,42 @@ TEST_F(ActivityLogTest, UnwritableLogReportsFailureAndKeepsTheJob) {
     EXPECT_EQ(files[0]->messages.size(), 1u);
 }
 
+TEST_F(ActivityLogTest, TheLogIsCreatedPrivateAndNeverWrittenThroughALinkOrIntoAnotherUsersFile) {
+    sink = attachActivityLog(logPath.string());
+    ASSERT_TRUE(writeLogRecord("mine\n"));
+    detachActivityLog(sink);
+    EXPECT_EQ(fs::status(logPath).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A link planted where the log goes, after any check could have looked.
+    const fs::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "not a log\n";
+    fs::create_symlink(victim, folder / "planted.log");
+    sink = attachActivityLog((folder / "planted.log").string());
+    EXPECT_FALSE(writeLogRecord("x\n"));
+    detachActivityLog(sink);
+    EXPECT_EQ(readAll(victim), "not a log\n");
+
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(victim.c_str(), 65534, 65534), 0);
+        sink = attachActivityLog(victim.string());
+        EXPECT_FALSE(writeLogRecord("x\n"));
+        detachActivityLog(sink);
+        EXPECT_EQ(readAll(victim), "not a log\n");
+    }
+}
+
+TEST_F(ActivityLogTest, DeletingALogThatIsALinkRemovesTheLinkAlone) {
+    const fs::path victim = folder / "victim.txt";
+    std::ofstream(victim) << "not a log\n";
+    fs::create_symlink(victim, logPath);
+    Parameters settings;
+    settings.logFilename = logPath.string();
+    settings.turnOnWipingforTempFiles = true;
+    EXPECT_TRUE(disposeOfLogFile(settings));
+    EXPECT_FALSE(fs::is_symlink(logPath));
+    EXPECT_EQ(readAll(victim), "not a log\n");
+}
+
 TEST_F(ActivityLogTest, DeletingTheLog) {
     Parameters settings;
     settings.logFilename = logPath.string();

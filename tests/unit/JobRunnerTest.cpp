@@ -1,6 +1,7 @@
 #include "job/JobRunner.h"
 
 #include "TestFolder.h"
+#include "unit/support/RecordingFrontEnd.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,32 +13,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-// Records what the job asked of its front end, in order.
-class RecordingFrontEnd : public ProgressSink, public JobDialogue {
-  public:
-    void report(double units, const std::filesystem::path&) override { progress += units < 0 ? 0 : units; }
-    void yield() override {}
-    bool stopRequested() const override { return stop; }
-
-    void showError(const std::string& caption, const std::string& text) override {
-        calls.push_back("error " + caption + ": " + text);
-    }
-    void showBusy() override { calls.push_back("busy"); }
-    void openProgress(const std::string& title, const std::string& caption, std::uint64_t,
-                      std::uint64_t) override {
-        calls.push_back("open " + title + " | " + caption);
-    }
-    void closeProgress() override { calls.push_back("close"); }
-    void showReport(const std::string& text, bool userBreak) override {
-        calls.push_back(std::string(userBreak ? "break " : "report ") + text.substr(0, text.find('\n')));
-    }
-    void openLog(const std::string&, const std::string&) override { calls.push_back("open log"); }
-
-    std::vector<std::string> calls;
-    double progress = 0;
-    bool stop = false;
-};
 
 Parameters quietSettings(const TestFolder& folder, int mode) {
     Parameters settings;

@@ -1,0 +1,272 @@
+// Jobs under faults: every file-system step that can fail is made to fail through the engine's test
+// seam, and a job must still never lose a file, never leave a temporary behind, and say what happened.
+#include "StageTestHelpers.h"
+#include "job/JobRunner.h"
+#include "log/ActivityLog.h"
+#include "platform/FaultInjection.h"
+#include "unit/support/RecordingFrontEnd.h"
+
+#include <atomic>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace quillmarsh;
+using namespace quillmarsh::test;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets a fault hook for one test and removes it at the end.
+class ScopedFaults {
+  public:
+    explicit ScopedFaults(FileStepHook hook) { setFileStepHook(std::move(hook)); }
+    ~ScopedFaults() { setFileStepHook({}); }
+    ScopedFaults(const ScopedFaults&) = delete;
+    ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+[[noreturn]] void failWith(std::errc error, const fs::path& path) {
+    throw fs::filesystem_error("injected fault", path, std::make_error_code(error));
+}
+
+// A job's files in data/, its temporaries in tmp/.
+struct JobFolder {
+    TestFolder root;
+    fs::path data() const { return root / "data"; }
+    fs::path temporaries() const { return root / "tmp"; }
+    JobFolder() {
+        fs::create_directory(data());
+        fs::create_directory(temporaries());
+    }
+    std::vector<std::string> names(const fs::path& folder) const {
+        std::vector<std::string> result;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            result.push_back(entry.path().filename().string());
+        }
+        std::sort(result.begin(), result.end());
+        return result;
+    }
+};
+
+Parameters jobSettings(const JobFolder& folder, int mode) {
+    Parameters settings;
+    settings.mainModality = mode;
+    settings.turnOnFileLogging = false;
+    settings.automaticOpenLogOnError = false;
+    settings.tempPath = folder.temporaries().string() + "/";
+    settings.turnOnWipingforTempFiles = true;
+    settings.wipingPassCounter = 1;
+    settings.password = settings.passwordRetyped = L"pw";
+    settings.resolve();
+    return settings;
+}
+
+// Settings under which a result takes its source's own path: no extension, no random names.
+Parameters inPlaceSettings(const JobFolder& folder, int mode) {
+    Parameters settings = jobSettings(folder, mode);
+    settings.filenameExtension = false;
+    settings.filenameMangling = false;
+    return settings;
+}
+
+// Logging on at the given level, into log.txt of the folder.
+void logTo(Parameters& settings, const JobFolder& folder, const std::string& level = "full") {
+    settings.turnOnFileLogging = true;
+    settings.logVerboseLevelParam = level;
+    settings.logFilename = (folder.root / "log.txt").string();
+    settings.resolve();
+}
+
+JobSummary runJob(const Parameters& settings, const std::vector<fs::path>& paths,
+                  RecordingFrontEnd& frontEnd) {
+    return JobRunner(settings, frontEnd, frontEnd).run(paths);
+}
+
+JobSummary runJob(const Parameters& settings, const std::vector<fs::path>& paths) {
+    RecordingFrontEnd frontEnd;
+    return runJob(settings, paths, frontEnd);
+}
+
+std::string logOf(const fs::path& log) {
+    return readTextFile(log);
+}
+
+} // namespace
+
+TEST(JobSafetyTest, AResultThatCannotBePlacedOverItsSourcePutsTheSourceBack) {
+    JobFolder folder;
+    const std::string content = sampleBytes(70000);
+    writeTextFile(folder.data() / "report", content);
+    Parameters settings = inPlaceSettings(folder, kModeEncryption);
+    logTo(settings, folder);
+    bool failed = false;
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        // The move onto the source's own path fails once; the source's way back is left alone.
+        if (step == FileStep::Rename && path == folder.data() / "report" && !failed) {
+            failed = true;
+            failWith(std::errc::no_space_on_device, path);
+        }
+    });
+    LogSinkPtr sink = attachActivityLog(settings.logFilename);
+    JobSummary summary = runJob(settings, {folder.data() / "report"});
+    detachActivityLog(sink);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(summary.errors, 1u);
+    EXPECT_EQ(readTextFile(folder.data() / "report"), content);
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("report")); // nothing set aside
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+    const std::string log = logOf(settings.logFilename);
+    EXPECT_THAT(log, HasSubstr("Unable to move"));
+    EXPECT_THAT(log, Not(HasSubstr("kept as")));
+}
+
+TEST(JobSafetyTest, AFlushFailingAfterPlacingKeepsEverySource) {
+    JobFolder folder;
+    const std::string inPlace = sampleBytes(5000, 1);
+    const std::string beside = sampleBytes(6000, 2);
+    writeTextFile(folder.data() / "report", inPlace);
+    writeTextFile(folder.data() / "notes.txt", beside);
+    Parameters settings = inPlaceSettings(folder, kModeEncryption);
+    logTo(settings, folder, "minimal");
+    std::atomic<int> flushes{0};
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        if (step == FileStep::Flush && ++flushes == 2) {
+            failWith(std::errc::io_error, path);
+        }
+    });
+    LogSinkPtr sink = attachActivityLog(settings.logFilename);
+    JobSummary summary = runJob(settings, {folder.data() / "report"});
+    EXPECT_EQ(summary.errors, 1u);
+    // The source was set aside; with its result not known to be on disk it takes its place back.
+    EXPECT_EQ(readTextFile(folder.data() / "report"), inPlace);
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("notes.txt", "report"));
+
+    EXPECT_THAT(logOf(settings.logFilename), Not(HasSubstr("kept as")));
+
+    flushes = 0;
+    settings.filenameExtension = true;
+    summary = runJob(settings, {folder.data() / "notes.txt"});
+    detachActivityLog(sink);
+    EXPECT_EQ(summary.errors, 1u);
+    // The result is in place but maybe not on disk: the source stays, and the result is kept and named.
+    EXPECT_EQ(readTextFile(folder.data() / "notes.txt"), beside);
+    EXPECT_TRUE(fs::exists(folder.data() / "notes.txt.aes"));
+    EXPECT_THAT(logOf(settings.logFilename),
+                HasSubstr("the result is kept as " + (folder.data() / "notes.txt.aes").string()));
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+}
+
+TEST(JobSafetyTest, ATemporaryThatCannotBeRemovedFailsItsFileAndTheJobGoesOnToItsReport) {
+    JobFolder folder;
+    writeTextFile(folder.data() / "a.txt", sampleBytes(9000, 3));
+    writeTextFile(folder.data() / "b.txt", sampleBytes(9000, 4));
+    Parameters settings = jobSettings(folder, kModeEncryption);
+    settings.useMultithreading = false;
+    bool refuse = true;
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        // a.txt's compressed temporary refuses to go; everything else works.
+        if (refuse && step == FileStep::Remove && path.parent_path() == folder.temporaries()) {
+            refuse = false;
+            failWith(std::errc::device_or_resource_busy, path);
+        }
+    });
+    RecordingFrontEnd frontEnd;
+    JobSummary summary = runJob(settings, {folder.data() / "a.txt", folder.data() / "b.txt"}, frontEnd);
+    EXPECT_EQ(summary.errors, 1u);
+    EXPECT_EQ(summary.processed, 2u);
+    EXPECT_EQ(frontEnd.calls.back(), "report OPERATION COMPLETED!");
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("a.txt", "b.txt.aes"));
+}
+
+TEST(JobSafetyTest, ALostLogIsSaidInTheReport) {
+    JobFolder folder;
+    writeTextFile(folder.data() / "a.txt", "abc");
+    Parameters settings = jobSettings(folder, kModeEncryption);
+    logTo(settings, folder);
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        if (step == FileStep::Write && path == fs::path(settings.logFilename)) {
+            failWith(std::errc::no_space_on_device, path);
+        }
+    });
+    LogSinkPtr sink = attachActivityLog(settings.logFilename);
+    RecordingFrontEnd frontEnd;
+    JobSummary summary = runJob(settings, {folder.data() / "a.txt"}, frontEnd);
+    detachActivityLog(sink);
+    EXPECT_TRUE(summary.logLost);
+    EXPECT_EQ(summary.errors, 0u);
+    EXPECT_THAT(frontEnd.reportText,
+                HasSubstr("The activity log could not be written to " + settings.logFilename));
+    EXPECT_TRUE(fs::exists(folder.data() / "a.txt.aes")); // the job itself is not lost
+}
+
+TEST(JobSafetyTest, ACancelWithWipingLeavesNoTemporaryAndCountsABreakOnly) {
+    for (bool partitioning : {false, true}) {
+        JobFolder folder;
+        const std::string content = sampleBytes(24 * 1024 * 1024, 5);
+        writeTextFile(folder.data() / "big.bin", content);
+        Parameters settings = jobSettings(folder, kModeEncryption);
+        settings.wipingPassCounter = 2;
+        settings.useCHUNKing = partitioning;
+        settings.cHunkThreasholdInMB = 1;
+        settings.cHunkSizeInMB = 1;
+        RecordingFrontEnd frontEnd;
+        frontEnd.stopAfterReports = 6;
+        JobSummary summary = runJob(settings, {folder.data() / "big.bin"}, frontEnd);
+        EXPECT_TRUE(summary.userBreak) << partitioning;
+        EXPECT_EQ(summary.errors, 0u) << partitioning;
+        EXPECT_EQ(summary.breaks, 1u) << partitioning;
+        EXPECT_TRUE(folder.names(folder.temporaries()).empty()) << partitioning;
+        EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("big.bin")) << partitioning;
+        EXPECT_TRUE(readTextFile(folder.data() / "big.bin") == content) << partitioning;
+    }
+}
+
+TEST(JobSafetyTest, ASourceThatChangesDuringItsJobIsKeptAndItsResultRemoved) {
+    // Early: the file grows while it is read. Late: it is written after its result was placed, just
+    // before it would go (a result over its own path has then set the source aside under another name).
+    for (bool inPlace : {false, true}) {
+        for (bool late : {false, true}) {
+            SCOPED_TRACE(std::string(inPlace ? "in place" : "beside") + (late ? ", late" : ", early"));
+            JobFolder folder;
+            const fs::path source = folder.data() / "growing.log";
+            const std::string content = sampleBytes(10 * 1024 * 1024, 6);
+            writeTextFile(source, content);
+            Parameters settings =
+                inPlace ? inPlaceSettings(folder, kModeEncryption) : jobSettings(folder, kModeEncryption);
+            logTo(settings, folder, "minimal");
+            auto appendToSource = [&] {
+                for (const auto& entry : fs::directory_iterator(folder.data())) {
+                    std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "one more line\n";
+                }
+            };
+            RecordingFrontEnd frontEnd;
+            std::atomic<bool> appended{false};
+            if (!late) {
+                frontEnd.onReport = [&] {
+                    if (!appended.exchange(true)) {
+                        appendToSource();
+                    }
+                };
+            }
+            std::atomic<int> flushes{0};
+            ScopedFaults faults([&](FileStep step, const fs::path&) {
+                if (late && step == FileStep::Flush && ++flushes == 2) {
+                    appendToSource(); // the results are in place now
+                }
+            });
+            LogSinkPtr sink = attachActivityLog(settings.logFilename);
+            JobSummary summary = runJob(settings, {source}, frontEnd);
+            detachActivityLog(sink);
+            EXPECT_EQ(summary.errors, 1u);
+            EXPECT_TRUE(readTextFile(source) == content + "one more line\n");
+            EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("growing.log"));
+            EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+            EXPECT_THAT(logOf(settings.logFilename),
+                        HasSubstr("File changed while it was processed (Code: 518)"));
+        }
+    }
+}
