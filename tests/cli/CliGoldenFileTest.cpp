@@ -159,7 +159,7 @@ TEST_P(GoldenFileTest, DecryptsToItsKnownBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenFileTest, ::testing::ValuesIn(manifest().files),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& instance) { return testName(instance.param); });
 
 // Nothing in the folder escapes the list, so a golden file cannot be left out of the tests by accident.
 TEST(GoldenFolderTest, EveryGoldenFileIsListed) {
