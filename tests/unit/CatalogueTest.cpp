@@ -285,6 +285,8 @@ TEST(CatalogueTest, AesKnownAnswers) {
     }
 }
 
+namespace {
+
 struct CipherKnownAnswer {
     const char* cipher;    // cipher name of the catalogue
     const char* keyLength; // key-length name of the catalogue
@@ -340,6 +342,8 @@ const CipherKnownAnswer kCipherKnownAnswers[] = {
     {"mars", "256", "fba167983e7aef22317ce28c02aae1a3e8e5cc3cedbea82a99dbc39ad65e7227",
      "1344aba4d3c44708a8a72116d4f49384", "458335d95ea42a9f4dccd41aecc2390d"},
 };
+
+} // namespace
 
 // Every cipher name at every key length, built by name through the context factory, encrypts and
 // decrypts its published block, so swapped or misbuilt cipher entries fail here (ecb, one block, no
