@@ -3,14 +3,19 @@
 #include "crypto/CipherContext.h"
 #include "crypto/CompressionFilters.h"
 #include "crypto/HashFactory.h"
+#include "unit/support/PublishedDigests.h"
 
+#include <algorithm>
 #include <boost/iostreams/device/back_inserter.hpp>
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <set>
 
 using namespace quillmarsh;
+using quillmarsh::test::kPublishedDigests;
+using quillmarsh::test::PublishedDigest;
 
 namespace {
 
@@ -24,6 +29,11 @@ std::string toHex(const std::string& bytes) {
     std::string hex;
     CryptoPP::StringSource(bytes, true, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false));
     return hex;
+}
+
+std::string reverseBytes(std::string bytes) {
+    std::reverse(bytes.begin(), bytes.end());
+    return bytes;
 }
 
 CryptoPP::SecByteBlock keyBytes(const std::string& bytes) {
@@ -189,33 +199,26 @@ TEST(CatalogueTest, DigestSizesAndOptionsDialogFigures) {
     EXPECT_EQ(ciphers.blockBits("des"), 0);
 }
 
-// Published test vectors: FIPS 180 and FIPS 202 examples, RFC 7693 appendix A, and the CRC-32 check
-// value of "123456789" (0xCBF43926, which Crypto++ emits least significant byte first).
-TEST(CatalogueTest, KnownAnswerDigests) {
-    struct Case {
-        DigestId id;
-        const char* input;
-        const char* hex;
-    };
-    const Case cases[] = {
-        {1, "123456789", "2639f4cb"},
-        {2, "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {3, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        {5, "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
-        {6, "abc",
-         "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e"
-         "10e116e9192af3c91a7ec57647e3934057340b4cf408d5a56592f8274eec53f0"},
-        {7, "", "7f9c2ba4e88f827d616045507605853ed73b8093f6efbc88eb1a6eacfa66ef26"},
-        {8, "",
-         "46b9dd2b0ba88d13233b3feb743eeb243fcd52ea62b81b82b50c27646ed5762f"
-         "d75dc4ddd8c0f200cb05019d67b592f6fc821c49479ab48640292eacb3b7c4be"},
-        {14, "abc",
-         "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
-         "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923"},
-        {15, "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(toHex(digestOf(c.id, c.input)), c.hex) << "digest " << c.id;
+// Every digest name of the catalogue, built by name, gives the digests its algorithm's documents
+// publish, so a factory entry that builds the wrong algorithm (even one of the same size) fails here.
+TEST(CatalogueTest, EveryDigestNameGivesItsPublishedDigests) {
+    DigestCatalogue catalogue;
+    std::set<std::string> answered;
+    for (const PublishedDigest& row : kPublishedDigests) {
+        SCOPED_TRACE(std::string(row.name) + " of \"" + row.message + "\"");
+        const DigestId id = catalogue.digests.lookup(row.name);
+        ASSERT_NE(id, 0);
+        std::string hex = toHex(digestOf(id, row.message));
+        if (id == kDigestCrc32) {
+            // The library writes the CRC least significant byte first; documents print it the other way.
+            hex = toHex(reverseBytes(fromHex(hex)));
+        }
+        EXPECT_EQ(hex, row.hex);
+        answered.insert(row.name);
+    }
+    // A digest added to the catalogue needs its own published answer above.
+    for (const auto& [name, id] : catalogue.digests.entries()) {
+        EXPECT_TRUE(answered.count(name)) << name << " has no published digest";
     }
 }
 
@@ -279,6 +282,97 @@ TEST(CatalogueTest, AesKnownAnswers) {
             transform(Direction::Decrypt, kCipherAes, c.mode, key, iv, fromHex(c.cipherText), noPadding),
             plain)
             << c.mode;
+    }
+}
+
+namespace {
+
+struct CipherKnownAnswer {
+    const char* cipher;    // cipher name of the catalogue
+    const char* keyLength; // key-length name of the catalogue
+    const char* key;
+    const char* plain;
+    const char* sealed;
+};
+
+// One block per cipher name and key length, from each algorithm's own published vectors:
+// - aes and rijndael: FIPS-197, appendices C.1, C.2 and C.3;
+// - serpent: the NESSIE vectors on the Serpent authors' page, set 1, vector 0 of each key size
+//   (the NESSIE files write bytes in the order the cipher reads them; the AES-submission files print
+//   them reversed);
+// - twofish: the Twofish submission's tables known-answer test (ecb_tbl.txt), I=3 for 128-bit keys and
+//   I=4 for 192 and 256, as the Twofish book's appendix B.2 reprints them;
+// - rc6: "The RC6 Block Cipher" (Rivest, Robshaw, Sidney, Yin), version 1.1, appendix test vectors;
+// - mars: the example vectors of IBM's MARS submission (keys built from earlier results).
+const CipherKnownAnswer kCipherKnownAnswers[] = {
+    {"aes", "128", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
+     "69c4e0d86a7b0430d8cdb78070b4c55a"},
+    {"aes", "192", "000102030405060708090a0b0c0d0e0f1011121314151617", "00112233445566778899aabbccddeeff",
+     "dda97ca4864cdfe06eaf70a0ec0d7191"},
+    {"aes", "256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+     "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
+    {"rijndael", "128", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
+     "69c4e0d86a7b0430d8cdb78070b4c55a"},
+    {"rijndael", "192", "000102030405060708090a0b0c0d0e0f1011121314151617",
+     "00112233445566778899aabbccddeeff", "dda97ca4864cdfe06eaf70a0ec0d7191"},
+    {"rijndael", "256", "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f",
+     "00112233445566778899aabbccddeeff", "8ea2b7ca516745bfeafc49904b496089"},
+    {"serpent", "128", "80000000000000000000000000000000", "00000000000000000000000000000000",
+     "264e5481eff42a4606abda06c0bfda3d"},
+    {"serpent", "192", "800000000000000000000000000000000000000000000000", "00000000000000000000000000000000",
+     "9e274ead9b737bb21efcfca548602689"},
+    {"serpent", "256", "8000000000000000000000000000000000000000000000000000000000000000",
+     "00000000000000000000000000000000", "a223aa1288463c0e2be38ebd825616c0"},
+    {"twofish", "128", "9f589f5cf6122c32b6bfec2f2ae8c35a", "d491db16e7b1c39e86cb086b789f5419",
+     "019f9809de1711858faac3a3ba20fbc3"},
+    {"twofish", "192", "88b2b2706b105e36b446bb6d731a1e88efa71f788965bd44", "39da69d6ba4997d585b6dc073ca341b2",
+     "182b02d81497ea45f9daacdc29193a65"},
+    {"twofish", "256", "d43bb7556ea32e46f2a282b7d45b4e0d57ff739d4dc92c1bd7fc01700cc8216f",
+     "90afe91bb288544f2c32dc239b2635e6", "6cb4561c40bf0a9705931cb6d408e7fa"},
+    {"rc6", "128", "0123456789abcdef0112233445566778", "02132435465768798a9bacbdcedfe0f1",
+     "524e192f4715c6231f51f6367ea43f18"},
+    {"rc6", "192", "0123456789abcdef0112233445566778899aabbccddeeff0", "02132435465768798a9bacbdcedfe0f1",
+     "688329d019e505041e52e92af95291d4"},
+    {"rc6", "256", "0123456789abcdef0112233445566778899aabbccddeeff01032547698badcfe",
+     "02132435465768798a9bacbdcedfe0f1", "c8241816f0d7e48920ad16a1674e5d48"},
+    {"mars", "128", "cb14a1776abbc1cdafe7243def2cea02", "f94512a9b42d034ec4792204d708a69b",
+     "225da2cb64b73f79069f21a5e3cb8522"},
+    {"mars", "192", "d158860838874d9500000000000000000000000000000000", "93a953a82c10411dd158860838874d95",
+     "4fa0e5f64893131712f01408d233e9f7"},
+    {"mars", "256", "fba167983e7aef22317ce28c02aae1a3e8e5cc3cedbea82a99dbc39ad65e7227",
+     "1344aba4d3c44708a8a72116d4f49384", "458335d95ea42a9f4dccd41aecc2390d"},
+};
+
+} // namespace
+
+// Every cipher name at every key length, built by name through the context factory, encrypts and
+// decrypts its published block, so swapped or misbuilt cipher entries fail here (ecb, one block, no
+// padding: the mode adds nothing to the cipher's own answer).
+TEST(CatalogueTest, EveryCipherNameAndKeyLengthGivesItsPublishedBlock) {
+    CipherCatalogue catalogue;
+    const auto noPadding = CryptoPP::BlockPaddingSchemeDef::NO_PADDING;
+    std::set<std::pair<std::string, std::string>> answered;
+    for (const CipherKnownAnswer& row : kCipherKnownAnswers) {
+        SCOPED_TRACE(std::string(row.cipher) + "/" + row.keyLength);
+        const CipherId cipher = catalogue.ciphers.lookup(row.cipher);
+        const int keySize = catalogue.keyLengths.lookup(row.keyLength);
+        ASSERT_NE(cipher, 0);
+        const auto key = keyBytes(fromHex(row.key));
+        ASSERT_EQ(key.size(), static_cast<std::size_t>(keySize));
+        const std::string noIv(CipherContext::kIvSize, '\0');
+        const ModeId ecb = catalogue.modes.lookup("ecb");
+        EXPECT_EQ(toHex(transform(Direction::Encrypt, cipher, ecb, key, noIv, fromHex(row.plain), noPadding)),
+                  row.sealed);
+        EXPECT_EQ(
+            toHex(transform(Direction::Decrypt, cipher, ecb, key, noIv, fromHex(row.sealed), noPadding)),
+            row.plain);
+        answered.insert({row.cipher, row.keyLength});
+    }
+    for (const auto& [cipherName, cipher] : catalogue.ciphers.entries()) {
+        for (const auto& [keyName, keyLength] : catalogue.keyLengths.entries()) {
+            EXPECT_TRUE(answered.count({cipherName, keyName}))
+                << cipherName << "/" << keyName << " has no row";
+        }
     }
 }
 

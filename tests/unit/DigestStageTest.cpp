@@ -5,6 +5,7 @@
 #include "job/SingleFile.h"
 #include "job/UserBreak.h"
 #include "platform/TextConversion.h"
+#include "unit/support/PublishedDigests.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -74,17 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "d6b3fba1f4d5cba0acdf8cdb8493f12a8609ad"},
         KnownAnswer{15, "8607047c8f8521fca5ccd672f12e5bb7060129e99fe1b11efe2630cf8b82f8c0"}));
 
-TEST(DigestStage, EveryDigestHasTheCatalogueSize) {
-    std::filesystem::path fixture = std::filesystem::path(QUILLMARSH_TEST_DATA_DIR) / "digest-fixture.txt";
-    for (DigestId id = 1; id <= 15; ++id) {
-        std::wstring text = digestText(fixture, id);
-        EXPECT_EQ(text.size(), 2 * DigestCatalogue::digestSize(id)) << id;
-        EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](wchar_t c) {
-            return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F');
-        })) << id;
+// Digest mode by name on files holding the published messages shows the published digests, in full
+// length and in upper case, for every digest of the catalogue ("crc32" most significant byte first).
+TEST(DigestStage, DigestModeShowsThePublishedDigestOfEveryName) {
+    TestFolder folder;
+    DigestCatalogue catalogue;
+    for (const PublishedDigest& row : kPublishedDigests) {
+        SCOPED_TRACE(std::string(row.name) + " of \"" + row.message + "\"");
+        const DigestId id = catalogue.digests.lookup(row.name);
+        ASSERT_NE(id, 0);
+        auto file = makeFile(folder / "message", row.message);
+        std::wstring text = L"digest mode";
+        digestFile(*file, id, text);
+        EXPECT_EQ(text, upper(row.hex));
+        EXPECT_EQ(file->digest.size(), DigestCatalogue::digestSize(id));
     }
-    EXPECT_EQ(digestText(fixture, 7).size(), 64u);  // shake-128
-    EXPECT_EQ(digestText(fixture, 8).size(), 128u); // shake-256
 }
 
 TEST(DigestStage, Crc32IsShownMostSignificantByteFirst) {
