@@ -115,6 +115,29 @@ TEST(CliSafetyTest, AResultOverItsSourceInAReadOnlyFolderKeepsTheSource) {
     EXPECT_TRUE(listFiles(box.temporaries()).empty());
 }
 
+TEST(CliSafetyTest, AReadOnlySourceIsReplacedInPlaceWhenForcedToNormal) {
+    Sandbox box;
+    writeText(box.data() / "report", "read-only notes\n");
+    fs::permissions(box.data() / "report", fs::perms::owner_read);
+    box.giveToOrdinaryUser();
+    RunOptions asUser;
+    asUser.asOrdinaryUser = true;
+    const std::vector<std::string> inPlace{"--set", "aes.filenameExtension=0",
+                                           "--set", "aes.turnOnWipingforTempFiles=1",
+                                           "--set", "aes.forceFileAttribToNorm=1"};
+    auto with = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin() + 2, inPlace.begin(), inPlace.end());
+        return quiet(arguments);
+    };
+    CliResult encrypted = box.run(with({"-m", "encrypt", (box.data() / "report").string()}), asUser);
+    EXPECT_EQ(encrypted.status, 0) << encrypted.err << readText(box.logFile());
+    EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"report"});
+    EXPECT_NE(readText(box.data() / "report"), "read-only notes\n");
+    CliResult decrypted = box.run(with({"-m", "decrypt", (box.data() / "report").string()}), asUser);
+    EXPECT_EQ(decrypted.status, 0) << decrypted.err;
+    EXPECT_EQ(readText(box.data() / "report"), "read-only notes\n");
+}
+
 TEST(CliSafetyTest, ASourceTheUserMayNotWipeIsKeptBesideItsResult) {
     // As an ordinary user, with a file of root's in the user's folder: the result is placed, the source
     // cannot be wiped, and both stay, the result named in the log.
