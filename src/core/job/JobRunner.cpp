@@ -4,6 +4,7 @@
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
 #include "job/Disposal.h"
+#include "job/DroppedPaths.h"
 #include "job/FileOperations.h"
 #include "job/Finder.h"
 #include "job/JobKeys.h"
@@ -148,7 +149,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     // FINDER
     dialogue.showBusy();
     std::uint64_t discoveryErrors = 0;
-    for (const auto& path : dropped) {
+    for (const auto& path : absoluteDroppedPaths(dropped)) {
         try {
             finder->Scan(path);
         } catch (const std::exception&) {
@@ -304,6 +305,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
     }
     summary.userBreak = stopSeen || progress.stopRequested();
+    summary.outcomes = collectFileOutcomes(files);
     summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
                                                summary.warnings, summary.breaks, summary.elapsedSeconds);
     summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
