@@ -25,7 +25,7 @@ constexpr std::array<OptionSpec, 9> kOptions{{
     {"settings", 0, "FILE",
      "settings file to read (default: the user's, the one the window uses); never written"},
     {"set", 0, "KEY=VALUE",
-     "override one setting by its key for this run, e.g. --set aes.operationMode=ctr; repeatable"},
+     "override one setting by its key for this run (e.g. aes.operationMode=ctr); repeatable"},
     {"quiet", 'q', nullptr, "no progress bar"},
     {"verbose", 'v', nullptr, "name every file that is done, on standard error"},
     {"help", 'h', nullptr, "show this help and exit"},

@@ -19,24 +19,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> environmentFor(const Sandbox& sandbox, const std::string& password) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) {
-            env.push_back(entry);
-        }
+constexpr unsigned kOrdinaryUser = 65534;
+
+// Hands a tree to the ordinary user, links included (never through them).
+void giveToOrdinaryUser(const fs::path& root) {
+    ::lchown(root.c_str(), kOrdinaryUser, kOrdinaryUser);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
     }
-    env.push_back("HOME=" + (sandbox.root() / "home").string());
-    env.push_back("QM_TEST_PASSWORD=" + password);
-    return env;
 }
 
 int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, const std::string& password,
-          int outFd, int errFd) {
-    std::vector<std::string> argv{QUILLMARSH_CLI_PATH};
-    for (const auto& a : sandbox.commonArguments()) {
-        argv.push_back(a);
+          const RunOptions& options, int outFd, int errFd) {
+    std::vector<std::string> argv;
+    if (options.ordinaryUser && runningAsRoot()) {
+        giveToOrdinaryUser(sandbox.root());
+        argv = {"setpriv", "--reuid=" + std::to_string(kOrdinaryUser),
+                "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"};
+    }
+    argv.push_back(QUILLMARSH_CLI_PATH);
+    if (options.sandboxArguments) {
+        for (const auto& a : sandbox.commonArguments()) {
+            argv.push_back(a);
+        }
     }
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
@@ -44,7 +49,7 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         args.push_back(a.data());
     }
     args.push_back(nullptr);
-    std::vector<std::string> env = environmentFor(sandbox, password);
+    std::vector<std::string> env = sandbox.environment(password);
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());
@@ -56,8 +61,11 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!options.folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+    }
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw std::runtime_error("cannot start quillmarsh-cli");
@@ -71,7 +79,8 @@ Sandbox::Sandbox() {
     std::random_device random;
     rootPath =
         fs::temp_directory_path() / ("qm-cli-" + std::to_string(random()) + std::to_string(::getpid()));
-    fs::create_directories(rootPath / "home");
+    fs::create_directories(home());
+    fs::create_directories(systemTemporaries());
     fs::create_directories(data());
     fs::create_directories(temporaries());
 }
@@ -82,19 +91,42 @@ Sandbox::~Sandbox() {
 }
 
 std::vector<std::string> Sandbox::commonArguments() const {
-    return {"--password-env", "QM_TEST_PASSWORD",
-            "--set",          "aes.tempPath=" + temporaries().string() + "/",
-            "--set",          "aes.logFilename=" + logFile().string(),
-            "--set",          "aes.automaticOpenLogOnError=0"};
+    std::vector<std::string> arguments{"--password-env", "QM_TEST_PASSWORD"};
+    for (const auto& a : settingsArguments()) {
+        arguments.push_back(a);
+    }
+    return arguments;
 }
 
-CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password) const {
+std::vector<std::string> Sandbox::settingsArguments() const {
+    return {"--set", "aes.tempPath=" + temporaries().string() + "/",
+            "--set", "aes.logFilename=" + logFile().string(),
+            "--set", "aes.automaticOpenLogOnError=0"};
+}
+
+std::vector<std::string> Sandbox::environment(const std::string& password) const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+            entry.rfind("QM_TEST_PASSWORD=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("HOME=" + home().string());
+    env.push_back("TMPDIR=" + systemTemporaries().string());
+    env.push_back("QM_TEST_PASSWORD=" + password);
+    return env;
+}
+
+CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password,
+                       const RunOptions& options) const {
     // Output goes to files, not pipes, so a large output never blocks the child.
     fs::path outPath = rootPath / "stdout.txt";
     fs::path errPath = rootPath / "stderr.txt";
     int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int pid = spawn(*this, arguments, password, outFd, errFd);
+    int pid = spawn(*this, arguments, password, options, outFd, errFd);
     ::close(outFd);
     ::close(errFd);
     CliResult result;
@@ -106,9 +138,10 @@ CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::str
     return result;
 }
 
-int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password) const {
+int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password,
+                   const RunOptions& options) const {
     int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int pid = spawn(*this, arguments, password, devNull, devNull);
+    int pid = spawn(*this, arguments, password, options, devNull, devNull);
     ::close(devNull);
     return pid;
 }
@@ -177,6 +210,27 @@ std::vector<std::string> listFiles(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> snapshotTree(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            line += " link";
+        } else if (entry.is_directory()) {
+            line += " folder";
+        } else {
+            line += " file " + std::to_string(entry.file_size());
+        }
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
 }
 
 } // namespace quillmarsh::clitest

@@ -14,8 +14,18 @@ struct CliResult {
     std::string err;
 };
 
-// A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a folder for
-// temporaries and a log file of its own, so tests never touch the user's files or each other's.
+// How a test starts the program, beyond its arguments.
+struct RunOptions {
+    std::filesystem::path folder; // the program's working folder; empty: the test's own
+    // When the tests run as root: run as the ordinary user 65534, who is given the whole sandbox first.
+    bool ordinaryUser = false;
+    // The sandbox's password option and settings overrides in front of the arguments.
+    bool sandboxArguments = true;
+};
+
+// A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system
+// temporary folder (TMPDIR), a folder for temporaries and a log file of its own, so tests never touch
+// the user's files or each other's.
 class Sandbox {
   public:
     Sandbox();
@@ -27,17 +37,27 @@ class Sandbox {
     std::filesystem::path data() const { return rootPath / "data"; }
     std::filesystem::path temporaries() const { return rootPath / "tmp"; }
     std::filesystem::path logFile() const { return rootPath / "log.txt"; }
+    std::filesystem::path home() const { return rootPath / "home"; }
+    std::filesystem::path systemTemporaries() const { return rootPath / "systmp"; }
 
     // Runs quillmarsh-cli with the password in an environment variable and the sandbox's settings
     // overrides in front of the given arguments.
-    CliResult run(const std::vector<std::string>& arguments, const std::string& password = "Secret-1") const;
+    CliResult run(const std::vector<std::string>& arguments, const std::string& password = "Secret-1",
+                  const RunOptions& options = {}) const;
 
     // Starts the program without waiting; returns its process id.
-    int start(const std::vector<std::string>& arguments, const std::string& password = "Secret-1") const;
+    int start(const std::vector<std::string>& arguments, const std::string& password = "Secret-1",
+              const RunOptions& options = {}) const;
     // Waits for a started program; returns its exit status.
     static int wait(int pid);
 
+    // The password option and the settings overrides.
     std::vector<std::string> commonArguments() const;
+    // The settings overrides alone: temporaries, log, no log reader.
+    std::vector<std::string> settingsArguments() const;
+    // The program's environment: the test's own, with the sandbox's home and system temporary folder,
+    // without XDG folders, and the password in QM_TEST_PASSWORD.
+    std::vector<std::string> environment(const std::string& password) const;
 
   private:
     std::filesystem::path rootPath;
@@ -50,5 +70,11 @@ void writeMixedFile(const std::filesystem::path& path, std::uint64_t size, std::
 bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
 // The names of the regular files under a folder, relative to it, sorted.
 std::vector<std::string> listFiles(const std::filesystem::path& folder);
+// Every entry under a folder (files, folders, links), relative to it, with its type and size, sorted:
+// two snapshots differ when anything was created, removed, or changed in size.
+std::vector<std::string> snapshotTree(const std::filesystem::path& folder);
+
+// Whether the tests run as root, and so can run a case as an ordinary user.
+bool runningAsRoot();
 
 } // namespace quillmarsh::clitest
