@@ -21,8 +21,14 @@ void installStopSignals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a read from the terminal returns at once, so the prompt can give up.
     action.sa_flags = 0;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM}) {
+        // A signal the starting shell ignores (a background job's Ctrl-C) stays ignored.
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 int stopSignal() {

@@ -5,7 +5,8 @@
 namespace quillmarsh::cli {
 
 // Ctrl-C (SIGINT) and SIGTERM ask the program to stop instead of killing it: the job stops after its
-// current step and cleans up, and a password prompt gives the terminal back as it was.
+// current step and cleans up, and a password prompt gives the terminal back as it was. A signal that
+// was ignored when the program started stays ignored.
 void installStopSignals();
 
 // The first stop signal received (SIGINT or SIGTERM), or 0.

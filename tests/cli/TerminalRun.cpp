@@ -40,6 +40,12 @@ TerminalRun::TerminalRun(const Sandbox& sandbox, const std::vector<std::string>&
         throw std::runtime_error("cannot fork");
     }
     if (pid == 0) {
+        // Ctrl-C and SIGTERM reach the program as at a terminal, whatever the tests were started with.
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGTERM, SIG_DFL);
+        sigset_t noSignals;
+        sigemptyset(&noSignals);
+        ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
         ::setsid();
         ::ioctl(slave, TIOCSCTTY, 0);
         ::dup2(slave, 0);
