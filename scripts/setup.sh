@@ -14,6 +14,7 @@ packages=(
     libgtest-dev libgmock-dev
     xvfb xauth
     coreutils xdg-utils
+    bash-completion groff-base man-db
 )
 
 missing=()

@@ -2,28 +2,53 @@
 
 #include "settings/Parameters.h"
 
-#include <boost/program_options.hpp>
+#include <array>
+#include <getopt.h>
+#include <sstream>
 
 namespace quillmarsh::cli {
 
-namespace po = boost::program_options;
-
 namespace {
 
-po::options_description visibleOptions() {
-    po::options_description options("Options");
-    options.add_options()("mode,m", po::value<std::string>()->value_name("MODE"),
-                          "encrypt | decrypt | auto | digest (default: the mode in the settings)")(
-        "password-file", po::value<std::string>()->value_name("FILE"),
-        "the password is the first line of FILE")("password-env", po::value<std::string>()->value_name("VAR"),
-                                                  "the password is in environment variable VAR")(
-        "settings", po::value<std::string>()->value_name("FILE"),
-        "settings file to read (default: the user's, the one the window uses); never written")(
-        "set", po::value<std::vector<std::string>>()->composing()->value_name("KEY=VALUE"),
-        "override one setting by its key for this run, e.g. --set aes.operationMode=ctr; repeatable")(
-        "quiet,q", po::bool_switch(), "no progress bar")("help,h", po::bool_switch(), "show this help")(
-        "version", po::bool_switch(), "show the version");
-    return options;
+struct OptionSpec {
+    const char* longName;
+    char shortName;    // 0: long form only
+    const char* value; // the value's placeholder; nullptr for a flag
+    const char* help;
+};
+
+// The options, in the order --help lists them. Long-only options are told apart by their index.
+constexpr std::array<OptionSpec, 9> kOptions{{
+    {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest (default: the mode in the settings)"},
+    {"password-file", 0, "FILE", "the password is the first line of FILE"},
+    {"password-env", 0, "VAR", "the password is in environment variable VAR"},
+    {"settings", 0, "FILE",
+     "settings file to read (default: the user's, the one the window uses); never written"},
+    {"set", 0, "KEY=VALUE",
+     "override one setting by its key for this run (e.g. aes.operationMode=ctr); repeatable"},
+    {"quiet", 'q', nullptr, "no progress bar"},
+    {"verbose", 'v', nullptr, "name every file that is done, on standard error"},
+    {"help", 'h', nullptr, "show this help and exit"},
+    {"version", 0, nullptr, "show the version and exit"},
+}};
+
+constexpr int kLongOnlyBase = 256;
+constexpr std::size_t kHelpColumn = 26;
+constexpr std::size_t kLineWidth = 79;
+
+int optionCode(std::size_t index) {
+    const OptionSpec& spec = kOptions[index];
+    return spec.shortName != 0 ? spec.shortName : kLongOnlyBase + static_cast<int>(index);
+}
+
+// The index in kOptions of the option getopt_long returned; -1 when none has that code.
+int optionIndex(int code) {
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        if (optionCode(i) == code) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
 int parseMode(const std::string& text) {
@@ -38,79 +63,145 @@ int parseMode(const std::string& text) {
     throw UsageError{"unknown mode '" + text + "' (use encrypt, decrypt, auto or digest)"};
 }
 
+// "  -m, --mode MODE", "      --set KEY=VALUE": the option column of the help.
+std::string optionColumn(const OptionSpec& spec) {
+    std::string text = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    text += std::string("--") + spec.longName;
+    if (spec.value != nullptr) {
+        text += std::string(" ") + spec.value;
+    }
+    return text;
+}
+
+// The help text of an option, wrapped into the help column.
+void writeOptionHelp(std::ostringstream& out, const OptionSpec& spec) {
+    std::string line = optionColumn(spec);
+    if (line.size() + 2 > kHelpColumn) {
+        out << line << '\n';
+        line.clear();
+    }
+    line.resize(kHelpColumn, ' ');
+    std::istringstream words(spec.help);
+    std::string word;
+    bool lineHasWord = false;
+    while (words >> word) {
+        if (lineHasWord && line.size() + 1 + word.size() > kLineWidth) {
+            out << line << '\n';
+            line.assign(kHelpColumn, ' ');
+            lineHasWord = false;
+        }
+        line += (lineHasWord ? " " : "") + word;
+        lineHasWord = true;
+    }
+    out << line << '\n';
+}
+
+void apply(CliOptions& options, const OptionSpec& spec, const std::string& value) {
+    const std::string name = spec.longName;
+    if (name == "mode") {
+        options.mode = parseMode(value);
+    } else if (name == "password-file") {
+        options.passwordFile = value;
+    } else if (name == "password-env") {
+        options.passwordEnv = value;
+    } else if (name == "settings") {
+        options.settingsFile = value;
+    } else if (name == "set") {
+        auto eq = value.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            throw UsageError{"--set needs KEY=VALUE, got '" + value + "'"};
+        }
+        options.overrides.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (name == "quiet") {
+        options.quiet = true;
+    } else if (name == "verbose") {
+        options.verbose = true;
+    } else if (name == "help") {
+        options.help = true;
+    } else if (name == "version") {
+        options.version = true;
+    }
+}
+
 } // namespace
 
 std::string usageText() {
     std::ostringstream text;
-    text << "Usage: quillmarsh-cli [OPTIONS] PATH...\n"
-            "\n"
+    text << "Usage: quillmarsh-cli [OPTION]... PATH...\n"
             "Encrypts, decrypts or digests every file in the given files and folders, the way the\n"
             "Quillmarsh window does when files are dropped on it, with the same settings file.\n"
             "\n"
             "Without --password-file or --password-env the password is asked on the terminal,\n"
-            "without echo, twice unless decrypting or digesting. A password is never accepted as\n"
-            "an argument, since other users can read the command lines of running programs.\n"
+            "without echo, twice unless decrypting; digest mode needs none. A password is never\n"
+            "accepted as an argument, since other users can read the command lines of running\n"
+            "programs.\n"
             "\n"
-         << visibleOptions()
-         << "\n"
+            "Options:\n";
+    for (const OptionSpec& spec : kOptions) {
+        writeOptionHelp(text, spec);
+    }
+    text << "\n"
+            "Every path must exist and be readable, or nothing is done. Relative paths are taken\n"
+            "from the current folder. The report summary goes to standard output, the progress bar\n"
+            "to standard error (when it is a terminal), and every file that fails is named there\n"
+            "with its reason. In digest mode standard output holds one line per file, HEX  PATH, as\n"
+            "sha256sum and its siblings write them, and the report goes to standard error.\n"
+            "Ctrl-C (or SIGTERM) stops the job after the current step and cleans up.\n"
+            "\n"
             "Examples:\n"
             "  quillmarsh-cli -m encrypt ~/Documents/taxes\n"
             "  QM_PASS=secret quillmarsh-cli -m decrypt --password-env QM_PASS report.pdf.aes\n"
-            "  quillmarsh-cli -m digest --set aes.digestAlgorithm=sha256 photos/\n"
+            "  quillmarsh-cli -m digest --set aes.digestAlgorithm=sha256 photos/ > photos.sha256\n"
+            "  sha256sum -c photos.sha256\n"
             "\n"
-            "The report summary goes to standard output, the progress bar to standard error (when it\n"
-            "is a terminal). Ctrl-C stops the job after the current step and cleans up.\n"
-            "\n"
-            "Exit status: 0 all files done; 1 some file had an error; 2 bad usage, settings or\n"
-            "password (nothing touched); 130 stopped by Ctrl-C.\n";
+            "Exit status: 0 all files done; 1 some file had an error; 2 bad usage, path, settings or\n"
+            "password (nothing touched); 130 stopped by Ctrl-C; 143 stopped by SIGTERM.\n";
     return text.str();
 }
 
 CliOptions parseCommandLine(int argc, const char* const* argv) {
-    po::options_description all;
-    all.add(visibleOptions());
-    all.add_options()("path", po::value<std::vector<std::string>>(), "");
-    po::positional_options_description positional;
-    positional.add("path", -1);
-
-    po::variables_map vm;
-    try {
-        po::store(po::command_line_parser(argc, argv).options(all).positional(positional).run(), vm);
-        po::notify(vm);
-    } catch (const po::error& e) {
-        throw UsageError{e.what()};
+    // getopt_long reorders its vector, so it works on a copy; its messages name the program plainly.
+    std::vector<std::string> words{"quillmarsh-cli"};
+    for (int i = 1; i < argc; ++i) {
+        words.emplace_back(argv[i]);
     }
+    std::vector<char*> vector;
+    for (auto& word : words) {
+        vector.push_back(word.data());
+    }
+    vector.push_back(nullptr);
+
+    std::vector<option> longOptions;
+    std::string shortOptions;
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+        const OptionSpec& spec = kOptions[i];
+        longOptions.push_back(
+            {spec.longName, spec.value != nullptr ? required_argument : no_argument, nullptr, optionCode(i)});
+        if (spec.shortName != 0) {
+            shortOptions += spec.shortName;
+            shortOptions += spec.value != nullptr ? ":" : "";
+        }
+    }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
 
     CliOptions options;
-    options.help = vm["help"].as<bool>();
-    options.version = vm["version"].as<bool>();
-    options.quiet = vm["quiet"].as<bool>();
-    if (vm.count("mode")) {
-        options.mode = parseMode(vm["mode"].as<std::string>());
+    optind = 0; // a fresh scan, also when called more than once
+    opterr = 1; // getopt_long names a bad option on standard error in the usual words
+    const int count = static_cast<int>(words.size());
+    int code = 0;
+    while ((code = getopt_long(count, vector.data(), shortOptions.c_str(), longOptions.data(), nullptr)) !=
+           -1) {
+        const int index = optionIndex(code);
+        if (index < 0) {
+            throw UsageError{};
+        }
+        apply(options, kOptions[static_cast<std::size_t>(index)], optarg != nullptr ? optarg : "");
     }
-    if (vm.count("password-file")) {
-        options.passwordFile = vm["password-file"].as<std::string>();
-    }
-    if (vm.count("password-env")) {
-        options.passwordEnv = vm["password-env"].as<std::string>();
+    for (int i = optind; i < count; ++i) {
+        options.paths.emplace_back(vector[static_cast<std::size_t>(i)]);
     }
     if (!options.passwordFile.empty() && !options.passwordEnv.empty()) {
         throw UsageError{"give either --password-file or --password-env, not both"};
-    }
-    if (vm.count("settings")) {
-        options.settingsFile = vm["settings"].as<std::string>();
-    }
-    if (vm.count("set")) {
-        for (const auto& assignment : vm["set"].as<std::vector<std::string>>()) {
-            auto eq = assignment.find('=');
-            if (eq == std::string::npos || eq == 0) {
-                throw UsageError{"--set needs KEY=VALUE, got '" + assignment + "'"};
-            }
-            options.overrides.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
-        }
-    }
-    if (vm.count("path")) {
-        options.paths = vm["path"].as<std::vector<std::string>>();
     }
     if (!options.help && !options.version && options.paths.empty()) {
         throw UsageError{"no file or folder given"};

@@ -1,11 +1,15 @@
 #include "CliSession.h"
 
 #include "CliOptions.h"
+#include "OutcomeLines.h"
 #include "PasswordInput.h"
+#include "PathCheck.h"
 #include "ProductInfo.h"
+#include "StopSignals.h"
 #include "TerminalFrontEnd.h"
 #include "job/JobRunner.h"
 #include "log/ActivityLog.h"
+#include "log/LogDeletion.h"
 #include "settings/SettingAssignment.h"
 #include "settings/SettingsFile.h"
 #include "settings/Validate.h"
@@ -20,18 +24,32 @@ namespace {
 // The command line has no screen; window positions are neither used nor written here.
 constexpr ScreenSize kNoScreen{};
 
-// Reads the settings the job runs with: the file, then the command line's overrides, validated as the
-// file is. An override that validation would have to replace is refused instead of silently changed.
+// Names every given path that does not exist or cannot be read; true when all of them can be.
+bool checkPaths(const std::vector<std::string>& paths, std::ostream& err) {
+    bool readable = true;
+    for (const auto& path : paths) {
+        if (auto reason = unreadableReason(path)) {
+            err << "quillmarsh-cli: " << quotedPath(path) << ": " << *reason << "\n";
+            readable = false;
+        }
+    }
+    return readable;
+}
+
+// Reads the settings the job runs with: the file, then the command line's overrides, validated once,
+// as the file is. An override that validation would have to replace is refused instead of silently
+// changed. Nothing is created on the way: the settings folder is the window's to make, and a value an
+// override replaces is never checked on the disk.
 std::optional<std::string> prepareSettings(const CliOptions& options, Parameters& settings) {
     if (!options.settingsFile.empty()) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(options.settingsFile, ec)) {
             return "cannot read the settings file '" + options.settingsFile + "'";
         }
-        if (auto error = loadSettingsFrom(options.settingsFile, settings, kNoScreen)) {
+        if (auto error = readSettingsFrom(options.settingsFile, settings)) {
             return *error;
         }
-    } else if (auto error = loadSettings(settings, kNoScreen)) {
+    } else if (auto error = readSettingsFrom(settingsFileLocation(), settings)) {
         return *error;
     }
     for (const auto& [key, value] : options.overrides) {
@@ -64,6 +82,38 @@ PasswordPair readPassword(const CliOptions& options, int mode) {
     return passwordFromTerminal(mode != kModeDecryption);
 }
 
+// One line per file that failed (and, verbose, per file done) on standard error; in digest mode one
+// line per digested file on standard output.
+void writeOutcomes(const JobSummary& summary, bool digestMode, bool verbose, std::ostream& out,
+                   std::ostream& err) {
+    for (const FileOutcome& outcome : summary.outcomes) {
+        if (outcome.kind == FileOutcome::Kind::Failed) {
+            err << failureLine(outcome);
+        } else if (outcome.kind == FileOutcome::Kind::Done) {
+            if (digestMode && !outcome.digest.empty()) {
+                out << digestLine(outcome);
+            }
+            if (verbose) {
+                err << doneLine(outcome);
+            }
+        }
+    }
+}
+
+// After the job: the log's path when it matters, or its disposal when the settings ask for it.
+void finishLog(const Parameters& settings, const JobSummary& summary, std::ostream& err) {
+    if (summary.logLost) {
+        err << "quillmarsh-cli: the activity log could not be written to " << settings.logFilename << "\n";
+    }
+    if (settings.deleteLogFileOnExit) {
+        if (!disposeOfLogFile(settings)) {
+            err << "quillmarsh-cli: the activity log " << settings.logFilename << " could not be deleted\n";
+        }
+    } else if (!summary.logLost && summary.errors != 0 && settings.turnOnFileLogging) {
+        err << "quillmarsh-cli: some files had errors; the log is " << settings.logFilename << "\n";
+    }
+}
+
 } // namespace
 
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -71,7 +121,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     try {
         options = parseCommandLine(argc, argv);
     } catch (const UsageError& e) {
-        err << "quillmarsh-cli: " << e.message << "\nTry 'quillmarsh-cli --help'.\n";
+        if (!e.message.empty()) {
+            err << "quillmarsh-cli: " << e.message << "\n";
+        }
+        err << "Try 'quillmarsh-cli --help'.\n";
         return kExitRefused;
     }
     if (options.help) {
@@ -82,12 +135,16 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << "quillmarsh-cli " << kVersion << "\n";
         return kExitOk;
     }
+    if (!checkPaths(options.paths, err)) {
+        return kExitRefused;
+    }
 
     Parameters settings;
     if (auto error = prepareSettings(options, settings)) {
         err << "quillmarsh-cli: " << *error << "\n";
         return kExitRefused;
     }
+    installStopSignals();
     if (settings.mainModality != kModeDigest) {
         try {
             PasswordPair password = readPassword(options, settings.mainModality);
@@ -96,28 +153,29 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         } catch (const PasswordError& e) {
             err << "quillmarsh-cli: " << e.message << "\n";
             return kExitRefused;
+        } catch (const PasswordInterrupted&) {
+            return exitStatusForStop();
         }
     }
 
+    const bool digestMode = settings.mainModality == kModeDigest;
     LogSinkPtr log = attachActivityLog(settings.logFilename);
-    TerminalFrontEnd frontEnd(out, err, !options.quiet && ::isatty(STDERR_FILENO));
-    TerminalFrontEnd::installInterruptHandler();
+    TerminalFrontEnd frontEnd(err, !options.quiet && ::isatty(STDERR_FILENO));
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
     JobSummary summary = JobRunner(settings, frontEnd, frontEnd).run(paths);
     detachActivityLog(log);
     settings.password.assign(settings.password.size(), L'\0');
     settings.passwordRetyped.assign(settings.passwordRetyped.size(), L'\0');
-
     if (summary.refused) {
         return kExitRefused;
     }
-    if (summary.logLost) {
-        err << "quillmarsh-cli: the activity log could not be written to " << settings.logFilename << "\n";
-    } else if (summary.errors != 0 && settings.turnOnFileLogging) {
-        err << "quillmarsh-cli: some files had errors; the log is " << settings.logFilename << "\n";
-    }
+
+    writeOutcomes(summary, digestMode, options.verbose, out, err);
+    // Standard output is for the digest lines in digest mode; the report goes beside the messages then.
+    (digestMode ? err : out) << summary.reportText << std::flush;
+    finishLog(settings, summary, err);
     if (summary.userBreak) {
-        return kExitUserBreak;
+        return exitStatusForStop();
     }
     return summary.errors != 0 ? kExitFileErrors : kExitOk;
 }

@@ -4,13 +4,14 @@
 
 namespace quillmarsh::cli {
 
-// Exit statuses of quillmarsh-cli.
+// Exit statuses of quillmarsh-cli. A stop signal gives 128 plus the signal: 130 for Ctrl-C (SIGINT),
+// 143 for SIGTERM.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFileErrors = 1;
-inline constexpr int kExitRefused = 2; // bad usage, settings or password: nothing was touched
-inline constexpr int kExitUserBreak = 130;
+inline constexpr int kExitRefused = 2; // bad usage, path, settings or password: nothing was touched
 
-// The whole command: options, settings, password, the job, the report, the exit status.
+// The whole command: options, paths, settings, password, the job, the lines per file, the report, the
+// log's disposal and the exit status.
 int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 } // namespace quillmarsh::cli

@@ -1,11 +1,16 @@
 #include "PasswordInput.h"
 
+#include "StopSignals.h"
 #include "platform/TextConversion.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,7 +29,28 @@ PasswordPair same(const std::string& utf8) {
     return {wide, wide};
 }
 
-// Reads one line from the terminal with echo off; the terminal's settings are restored afterwards.
+// Waits until the terminal has input; false when a stop signal came first (or the terminal is gone).
+// The stop signals are blocked except while waiting, so one that arrives is never missed.
+bool waitForInput(int tty) {
+    const sigset_t stopSignals = stopSignalSet();
+    sigset_t waitMask;
+    pthread_sigmask(SIG_BLOCK, &stopSignals, &waitMask);
+    bool ready = false;
+    while (stopSignal() == 0) {
+        pollfd terminal{tty, POLLIN, 0};
+        int result = ::ppoll(&terminal, 1, nullptr, &waitMask);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        ready = result > 0 && (terminal.revents & POLLIN) != 0;
+        break;
+    }
+    pthread_sigmask(SIG_SETMASK, &waitMask, nullptr);
+    return ready;
+}
+
+// Reads one line from the terminal with echo off; the terminal's settings are restored afterwards,
+// also when a stop signal ends the prompt (PasswordInterrupted).
 std::string readHidden(int tty, const char* prompt) {
     (void)!::write(tty, prompt, std::char_traits<char>::length(prompt));
     termios saved{};
@@ -37,11 +63,17 @@ std::string readHidden(int tty, const char* prompt) {
     }
     std::string line;
     char c = 0;
-    while (::read(tty, &c, 1) == 1 && c != '\n') {
+    while (waitForInput(tty) && ::read(tty, &c, 1) == 1 && c != '\n') {
         line.push_back(c);
     }
     if (restore) {
         ::tcsetattr(tty, TCSAFLUSH, &saved);
+    }
+    if (stopSignal() != 0) {
+        // The shell's prompt starts on a line of its own.
+        (void)!::write(tty, "\n", 1);
+        std::fill(line.begin(), line.end(), '\0');
+        throw PasswordInterrupted{};
     }
     stripLineEnd(line);
     return line;
@@ -73,10 +105,15 @@ PasswordPair passwordFromTerminal(bool askTwice) {
     if (tty < 0) {
         throw PasswordError{"no terminal to ask the password on; use --password-file or --password-env"};
     }
-    std::string first = readHidden(tty, "Password: ");
-    std::string second = askTwice ? readHidden(tty, "Re-type password: ") : first;
-    ::close(tty);
-    return {widen(first), widen(second)};
+    try {
+        std::string first = readHidden(tty, "Password: ");
+        std::string second = askTwice ? readHidden(tty, "Re-type password: ") : first;
+        ::close(tty);
+        return {widen(first), widen(second)};
+    } catch (const PasswordInterrupted&) {
+        ::close(tty);
+        throw;
+    }
 }
 
 } // namespace quillmarsh::cli

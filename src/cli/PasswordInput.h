@@ -9,6 +9,9 @@ struct PasswordError {
     std::string message;
 };
 
+// Thrown when a stop signal (Ctrl-C) ended the prompt; the terminal is as it was before.
+struct PasswordInterrupted {};
+
 struct PasswordPair {
     std::wstring password;
     std::wstring retyped;
@@ -20,7 +23,8 @@ PasswordPair passwordFromFile(const std::string& path);
 // The value of an environment variable.
 PasswordPair passwordFromEnvironment(const std::string& variable);
 
-// Asks on the controlling terminal without echo; twice when askTwice is set.
+// Asks on the controlling terminal without echo; twice when askTwice is set. A stop signal (see
+// StopSignals.h) ends the prompt with PasswordInterrupted, echo restored.
 PasswordPair passwordFromTerminal(bool askTwice);
 
 } // namespace quillmarsh::cli

@@ -1,9 +1,9 @@
 #include "TerminalFrontEnd.h"
 
+#include "StopSignals.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <iomanip>
 #include <ostream>
@@ -16,12 +16,6 @@ namespace {
 constexpr double kScale = 1'000'000.0;
 constexpr std::size_t kBarWidth = 24;
 constexpr std::size_t kPathWidth = 40;
-
-std::atomic<bool> interruptFlag{false};
-
-extern "C" void onInterrupt(int) {
-    interruptFlag.store(true);
-}
 
 std::string humanBytes(double bytes) {
     static const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
@@ -53,23 +47,10 @@ std::string shortened(const std::string& path) {
 
 } // namespace
 
-TerminalFrontEnd::TerminalFrontEnd(std::ostream& o, std::ostream& e, bool progress)
-    : out(o), err(e), showProgress(progress) {}
-
-void TerminalFrontEnd::installInterruptHandler() {
-    struct sigaction action {};
-    action.sa_handler = onInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
-
-bool TerminalFrontEnd::interrupted() {
-    return interruptFlag.load();
-}
+TerminalFrontEnd::TerminalFrontEnd(std::ostream& e, bool progress) : err(e), showProgress(progress) {}
 
 bool TerminalFrontEnd::stopRequested() const {
-    return interruptFlag.load();
+    return stopSignal() != 0;
 }
 
 void TerminalFrontEnd::report(double units, const std::filesystem::path& displayPath) {
@@ -78,7 +59,7 @@ void TerminalFrontEnd::report(double units, const std::filesystem::path& display
     if (!displayPath.empty()) {
         currentPath = narrow(pathText(displayPath));
     }
-    if (interruptFlag.load() && !stopNoticeShown && showProgress) {
+    if (stopSignal() != 0 && !stopNoticeShown && showProgress) {
         stopNoticeShown = true;
         err << (barVisible ? "\n" : "") << "Stopping after the current step...\n";
         barVisible = false;
@@ -146,11 +127,6 @@ void TerminalFrontEnd::closeProgress() {
         err << "\n";
         barVisible = false;
     }
-}
-
-void TerminalFrontEnd::showReport(const std::string& text, bool) {
-    std::lock_guard lock(mutex);
-    out << text << std::flush;
 }
 
 } // namespace quillmarsh::cli

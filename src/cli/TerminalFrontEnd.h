@@ -3,7 +3,6 @@
 #include "job/JobDialogue.h"
 #include "job/ProgressSink.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
@@ -13,14 +12,11 @@
 namespace quillmarsh::cli {
 
 // The job's front end on a terminal: a progress bar on standard error (when it is a terminal and not
-// quieted), the report on standard output, and Ctrl-C as the cancel button.
+// quieted), refusals on standard error, and a stop signal (Ctrl-C, SIGTERM; see StopSignals.h) as the
+// cancel button. The report summary is left to the session, which prints it after naming the files.
 class TerminalFrontEnd : public ProgressSink, public JobDialogue {
   public:
-    TerminalFrontEnd(std::ostream& out, std::ostream& err, bool showProgress);
-
-    // Makes Ctrl-C (SIGINT) and SIGTERM request a stop instead of killing the process.
-    static void installInterruptHandler();
-    static bool interrupted();
+    TerminalFrontEnd(std::ostream& err, bool showProgress);
 
     void report(double units, const std::filesystem::path& displayPath) override;
     void yield() override {}
@@ -31,13 +27,12 @@ class TerminalFrontEnd : public ProgressSink, public JobDialogue {
     void openProgress(const std::string& title, const std::string& caption, std::uint64_t files,
                       std::uint64_t bytes) override;
     void closeProgress() override;
-    void showReport(const std::string& text, bool userBreak) override;
+    void showReport(const std::string&, bool) override {}
     void openLog(const std::string&, const std::string&) override {}
 
   private:
     void drawLocked(bool force);
 
-    std::ostream& out;
     std::ostream& err;
     const bool showProgress;
     std::mutex mutex;

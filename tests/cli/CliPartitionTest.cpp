@@ -106,26 +106,33 @@ TEST(CliPartitionTest, DamagedSecondBlockHeaderFailsMappingAndKeepsTheFile) {
     EXPECT_TRUE(listFiles(box.temporaries()).empty());
 }
 
-TEST(CliInterruptTest, CtrlCStopsCleanlyAndKeepsTheSource) {
-    for (bool partitioned : {false, true}) {
+TEST(CliInterruptTest, StopSignalStopsCleanlyAndKeepsTheSource) {
+    struct Case {
+        int signal;
+        bool partitioned;
+        int status; // 128 + the signal, as the shell reports it
+    };
+    for (const Case& c : {Case{SIGINT, false, 130}, Case{SIGINT, true, 130}, Case{SIGTERM, false, 143}}) {
+        const std::string name = std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                 (c.partitioned ? " partitioned" : " whole");
         Sandbox box;
         writeMixedFile(box.data() / "big.bin", 160 * kMiB);
         fs::copy_file(box.data() / "big.bin", box.root() / "original.bin");
         auto arguments = with({"-m", "encrypt", "--set", "aes.algorithmCompression=bzip2", "--set",
                                "aes.levelCompression=best"},
-                              partitioned ? kPartitioning : std::vector<std::string>{});
+                              c.partitioned ? kPartitioning : std::vector<std::string>{});
         arguments.push_back(box.data().string());
         int pid = box.start(arguments);
-        // Wait until the job is writing its temporaries, then press Ctrl-C.
+        // Wait until the job is writing its temporaries, then stop it.
         for (int i = 0; i < 600 && listFiles(box.temporaries()).empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::kill(pid, SIGINT);
-        EXPECT_EQ(Sandbox::wait(pid), 130) << (partitioned ? "partitioned" : "whole");
-        EXPECT_TRUE(listFiles(box.temporaries()).empty());
-        EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"big.bin"});
-        EXPECT_TRUE(sameContent(box.data() / "big.bin", box.root() / "original.bin"));
-        EXPECT_THAT(readText(box.logFile()), HasSubstr("big.bin => User Break\n"));
+        ::kill(pid, c.signal);
+        EXPECT_EQ(Sandbox::wait(pid), c.status) << name;
+        EXPECT_TRUE(listFiles(box.temporaries()).empty()) << name;
+        EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"big.bin"}) << name;
+        EXPECT_TRUE(sameContent(box.data() / "big.bin", box.root() / "original.bin")) << name;
+        EXPECT_THAT(readText(box.logFile()), HasSubstr("big.bin => User Break\n")) << name;
     }
 }

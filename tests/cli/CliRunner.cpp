@@ -1,6 +1,7 @@
 #include "CliRunner.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -19,41 +20,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t kOrdinaryUser = 65534; // nobody
+constexpr unsigned kOrdinaryUser = 65534;
 
-bool runningAsRoot() {
-    return ::geteuid() == 0;
-}
-
-std::vector<std::string> environmentFor(const Sandbox& sandbox, const std::string& password,
-                                        const RunOptions& options) {
-    std::vector<std::string> added{"HOME=" + (sandbox.root() / "home").string(),
-                                   "QM_TEST_PASSWORD=" + password};
-    added.insert(added.end(), options.environment.begin(), options.environment.end());
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string entry = *e;
-        const bool replaced = std::any_of(added.begin(), added.end(),
-                                          [&](const std::string& a) { return nameOf(a) == nameOf(entry); });
-        if (!replaced && entry.rfind("XDG_CONFIG_HOME=", 0) != 0 && entry.rfind("XDG_STATE_HOME=", 0) != 0) {
-            env.push_back(entry);
-        }
+// Hands a tree to the ordinary user, links included (never through them).
+void giveToOrdinaryUser(const fs::path& root) {
+    ::lchown(root.c_str(), kOrdinaryUser, kOrdinaryUser);
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
     }
-    env.insert(env.end(), added.begin(), added.end());
-    return env;
 }
 
 int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, const std::string& password,
           const RunOptions& options, int outFd, int errFd) {
     std::vector<std::string> argv;
-    if (options.asOrdinaryUser && runningAsRoot()) {
-        const std::string id = std::to_string(kOrdinaryUser);
-        argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"};
+    if (options.ordinaryUser && runningAsRoot()) {
+        if (options.giveSandbox) {
+            giveToOrdinaryUser(sandbox.root());
+        }
+        argv = {"setpriv", "--reuid=" + std::to_string(kOrdinaryUser),
+                "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"};
     }
     argv.push_back(QUILLMARSH_CLI_PATH);
-    for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
-        argv.push_back(a);
+    if (options.sandboxArguments) {
+        for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
+            argv.push_back(a);
+        }
     }
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> args;
@@ -61,7 +52,12 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         args.push_back(a.data());
     }
     args.push_back(nullptr);
-    std::vector<std::string> env = environmentFor(sandbox, password, options);
+    std::vector<std::string> env = sandbox.environment(password);
+    for (const auto& entry : options.environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (auto& e : env) {
         envp.push_back(e.data());
@@ -73,8 +69,25 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!options.folder.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
+    }
+    // Ctrl-C and SIGTERM reach the program as at a terminal, even when the tests were started with
+    // them ignored (a background job of a shell) or blocked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    posix_spawnattr_setsigmask(&attributes, &noSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    int rc = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         throw std::runtime_error("cannot start quillmarsh-cli");
@@ -88,7 +101,8 @@ Sandbox::Sandbox() {
     std::random_device random;
     rootPath =
         fs::temp_directory_path() / ("qm-cli-" + std::to_string(random()) + std::to_string(::getpid()));
-    fs::create_directories(rootPath / "home");
+    fs::create_directories(home());
+    fs::create_directories(systemTemporaries());
     fs::create_directories(data());
     fs::create_directories(temporaries());
 }
@@ -98,36 +112,46 @@ Sandbox::~Sandbox() {
     fs::remove_all(rootPath, ec);
 }
 
-std::vector<std::string> Sandbox::commonArguments(bool sandboxLog) const {
-    std::vector<std::string> arguments{"--password-env", "QM_TEST_PASSWORD",
-                                       "--set",          "aes.tempPath=" + temporaries().string() + "/",
-                                       "--set",          "aes.automaticOpenLogOnError=0"};
-    if (sandboxLog) {
+std::vector<std::string> Sandbox::commonArguments(bool withLog) const {
+    std::vector<std::string> arguments{"--password-env", "QM_TEST_PASSWORD"};
+    for (const auto& a : settingsArguments(withLog)) {
+        arguments.push_back(a);
+    }
+    return arguments;
+}
+
+std::vector<std::string> Sandbox::settingsArguments(bool withLog) const {
+    std::vector<std::string> arguments{"--set", "aes.tempPath=" + temporaries().string() + "/", "--set",
+                                       "aes.automaticOpenLogOnError=0"};
+    if (withLog) {
         arguments.insert(arguments.end(), {"--set", "aes.logFilename=" + logFile().string()});
     }
     return arguments;
 }
 
-CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password) const {
-    return run(arguments, RunOptions{}, password);
-}
-
-int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password) const {
-    return start(arguments, RunOptions{}, password);
-}
-
 void Sandbox::giveToOrdinaryUser() const {
-    if (!runningAsRoot()) {
-        return;
+    if (runningAsRoot()) {
+        clitest::giveToOrdinaryUser(rootPath);
     }
-    for (const auto& entry : fs::recursive_directory_iterator(rootPath)) {
-        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
-    }
-    ::lchown(rootPath.c_str(), kOrdinaryUser, kOrdinaryUser);
 }
 
-CliResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptions& options,
-                       const std::string& password) const {
+std::vector<std::string> Sandbox::environment(const std::string& password) const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("XDG_", 0) != 0 &&
+            entry.rfind("QM_TEST_PASSWORD=", 0) != 0) {
+            env.push_back(entry);
+        }
+    }
+    env.push_back("HOME=" + home().string());
+    env.push_back("TMPDIR=" + systemTemporaries().string());
+    env.push_back("QM_TEST_PASSWORD=" + password);
+    return env;
+}
+
+CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::string& password,
+                       const RunOptions& options) const {
     // Output goes to files, not pipes, so a large output never blocks the child.
     fs::path outPath = rootPath / "stdout.txt";
     fs::path errPath = rootPath / "stderr.txt";
@@ -145,8 +169,8 @@ CliResult Sandbox::run(const std::vector<std::string>& arguments, const RunOptio
     return result;
 }
 
-int Sandbox::start(const std::vector<std::string>& arguments, const RunOptions& options,
-                   const std::string& password) const {
+int Sandbox::start(const std::vector<std::string>& arguments, const std::string& password,
+                   const RunOptions& options) const {
     int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     int pid = spawn(*this, arguments, password, options, devNull, devNull);
     ::close(devNull);
@@ -217,6 +241,27 @@ std::vector<std::string> listFiles(const fs::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::string> snapshotTree(const fs::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string line = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) {
+            line += " link";
+        } else if (entry.is_directory()) {
+            line += " folder";
+        } else {
+            line += " file " + std::to_string(entry.file_size());
+        }
+        entries.push_back(line);
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool runningAsRoot() {
+    return ::geteuid() == 0;
 }
 
 } // namespace quillmarsh::clitest

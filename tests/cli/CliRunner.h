@@ -14,19 +14,25 @@ struct CliResult {
     std::string err;
 };
 
-// How one run differs from a plain one.
+// How a test starts the program, beyond its arguments.
 struct RunOptions {
-    // Run as the unprivileged user (nobody) through setpriv when the tests run as root, so that
-    // permissions are real; the sandbox must have been handed to that user (Sandbox::giveToOrdinaryUser).
-    bool asOrdinaryUser = false;
-    // NAME=value entries added to the program's environment, replacing an inherited one of that name.
-    std::vector<std::string> environment;
-    // False: no aes.logFilename override, so the program uses its default log.
+    std::filesystem::path folder{}; // the program's working folder; empty: the test's own
+    // When the tests run as root: run as the ordinary user 65534, who is given the whole sandbox first.
+    bool ordinaryUser = false;
+    // The sandbox's password option and settings overrides in front of the arguments.
+    bool sandboxArguments = true;
+    // False: the sandbox's overrides leave out the log, so the program uses its default one.
     bool sandboxLog = true;
+    // With ordinaryUser: false keeps every file's owner as the test made it (the test hands over what it
+    // wants with giveToOrdinaryUser), so that a case can put files of another user in the user's way.
+    bool giveSandbox = true;
+    // NAME=value entries added to the program's environment, replacing any of the same name.
+    std::vector<std::string> environment{};
 };
 
-// A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a folder for
-// temporaries and a log file of its own, so tests never touch the user's files or each other's.
+// A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system
+// temporary folder (TMPDIR), a folder for temporaries and a log file of its own, so tests never touch
+// the user's files or each other's.
 class Sandbox {
   public:
     Sandbox();
@@ -38,26 +44,29 @@ class Sandbox {
     std::filesystem::path data() const { return rootPath / "data"; }
     std::filesystem::path temporaries() const { return rootPath / "tmp"; }
     std::filesystem::path logFile() const { return rootPath / "log.txt"; }
+    std::filesystem::path home() const { return rootPath / "home"; }
+    std::filesystem::path systemTemporaries() const { return rootPath / "systmp"; }
 
     // Runs quillmarsh-cli with the password in an environment variable and the sandbox's settings
     // overrides in front of the given arguments.
-    CliResult run(const std::vector<std::string>& arguments, const std::string& password = "Secret-1") const;
+    CliResult run(const std::vector<std::string>& arguments, const std::string& password = "Secret-1",
+                  const RunOptions& options = {}) const;
 
     // Starts the program without waiting; returns its process id.
-    int start(const std::vector<std::string>& arguments, const std::string& password = "Secret-1") const;
+    int start(const std::vector<std::string>& arguments, const std::string& password = "Secret-1",
+              const RunOptions& options = {}) const;
     // Waits for a started program; returns its exit status.
     static int wait(int pid);
 
-    CliResult run(const std::vector<std::string>& arguments, const RunOptions& options,
-                  const std::string& password = "Secret-1") const;
-    int start(const std::vector<std::string>& arguments, const RunOptions& options,
-              const std::string& password = "Secret-1") const;
-
-    // Gives everything in the sandbox to the unprivileged user when the tests run as root (else they
-    // already run as an ordinary user and nothing changes).
+    // The password option and the settings overrides.
+    std::vector<std::string> commonArguments(bool withLog = true) const;
+    // The settings overrides alone: temporaries, log (unless withLog is false), no log reader.
+    std::vector<std::string> settingsArguments(bool withLog = true) const;
+    // Gives everything in the sandbox to the ordinary user, when the tests run as root.
     void giveToOrdinaryUser() const;
-
-    std::vector<std::string> commonArguments(bool sandboxLog = true) const;
+    // The program's environment: the test's own, with the sandbox's home and system temporary folder,
+    // without XDG folders, and the password in QM_TEST_PASSWORD.
+    std::vector<std::string> environment(const std::string& password) const;
 
   private:
     std::filesystem::path rootPath;
@@ -70,5 +79,11 @@ void writeMixedFile(const std::filesystem::path& path, std::uint64_t size, std::
 bool sameContent(const std::filesystem::path& a, const std::filesystem::path& b);
 // The names of the regular files under a folder, relative to it, sorted.
 std::vector<std::string> listFiles(const std::filesystem::path& folder);
+// Every entry under a folder (files, folders, links), relative to it, with its type and size, sorted:
+// two snapshots differ when anything was created, removed, or changed in size.
+std::vector<std::string> snapshotTree(const std::filesystem::path& folder);
+
+// Whether the tests run as root, and so can run a case as an ordinary user.
+bool runningAsRoot();
 
 } // namespace quillmarsh::clitest

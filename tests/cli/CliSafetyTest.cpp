@@ -103,11 +103,12 @@ TEST(CliSafetyTest, AResultOverItsSourceInAReadOnlyFolderKeepsTheSource) {
     box.giveToOrdinaryUser();
     fs::permissions(box.data() / "locked", static_cast<fs::perms>(0555));
     RunOptions asUser;
-    asUser.asOrdinaryUser = true;
+    asUser.ordinaryUser = true;
+    asUser.giveSandbox = false;
     CliResult result =
         box.run(quiet({"-m", "encrypt", "--set", "aes.filenameExtension=0", "--set",
                        "aes.turnOnWipingforTempFiles=1", (box.data() / "locked" / "report").string()}),
-                asUser);
+                "Secret-1", asUser);
     fs::permissions(box.data() / "locked", static_cast<fs::perms>(0755));
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(readText(box.data() / "locked" / "report"), content);
@@ -121,7 +122,8 @@ TEST(CliSafetyTest, AReadOnlySourceIsReplacedInPlaceWhenForcedToNormal) {
     fs::permissions(box.data() / "report", fs::perms::owner_read);
     box.giveToOrdinaryUser();
     RunOptions asUser;
-    asUser.asOrdinaryUser = true;
+    asUser.ordinaryUser = true;
+    asUser.giveSandbox = false;
     const std::vector<std::string> inPlace{"--set", "aes.filenameExtension=0",
                                            "--set", "aes.turnOnWipingforTempFiles=1",
                                            "--set", "aes.forceFileAttribToNorm=1"};
@@ -129,11 +131,13 @@ TEST(CliSafetyTest, AReadOnlySourceIsReplacedInPlaceWhenForcedToNormal) {
         arguments.insert(arguments.begin() + 2, inPlace.begin(), inPlace.end());
         return quiet(arguments);
     };
-    CliResult encrypted = box.run(with({"-m", "encrypt", (box.data() / "report").string()}), asUser);
+    CliResult encrypted =
+        box.run(with({"-m", "encrypt", (box.data() / "report").string()}), "Secret-1", asUser);
     EXPECT_EQ(encrypted.status, 0) << encrypted.err << readText(box.logFile());
     EXPECT_EQ(listFiles(box.data()), std::vector<std::string>{"report"});
     EXPECT_NE(readText(box.data() / "report"), "read-only notes\n");
-    CliResult decrypted = box.run(with({"-m", "decrypt", (box.data() / "report").string()}), asUser);
+    CliResult decrypted =
+        box.run(with({"-m", "decrypt", (box.data() / "report").string()}), "Secret-1", asUser);
     EXPECT_EQ(decrypted.status, 0) << decrypted.err;
     EXPECT_EQ(readText(box.data() / "report"), "read-only notes\n");
 }
@@ -148,10 +152,11 @@ TEST(CliSafetyTest, ASourceTheUserMayNotWipeIsKeptBesideItsResult) {
     box.giveToOrdinaryUser();
     writeText(box.data() / "roots.txt", "root's words\n");
     RunOptions asUser;
-    asUser.asOrdinaryUser = true;
+    asUser.ordinaryUser = true;
+    asUser.giveSandbox = false;
     CliResult result = box.run(quiet({"-m", "encrypt", "--set", "aes.turnOnWipingforTempFiles=1",
                                       (box.data() / "roots.txt").string()}),
-                               asUser);
+                               "Secret-1", asUser);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(readText(box.data() / "roots.txt"), "root's words\n");
     EXPECT_TRUE(fs::exists(box.data() / "roots.txt.aes"));
@@ -235,8 +240,11 @@ fs::path settingsNamingLog(const Sandbox& box, const fs::path& log) {
     const std::string from = "<aes.logFilename>";
     const auto begin = text.find(from) + from.size();
     text.replace(begin, text.find("</aes.logFilename>") - begin, log.string());
-    const std::string loggingOff = "<aes.turnOnFileLogging>0<";
-    text.replace(text.find(loggingOff), loggingOff.size(), "<aes.turnOnFileLogging>1<");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<aes.turnOnFileLogging>0<", "<aes.turnOnFileLogging>1<"},
+          {"<aes.deleteLogFileOnExit>1<", "<aes.deleteLogFileOnExit>0<"}}) {
+        text.replace(text.find(from), from.size(), to);
+    }
     writeText(box.root() / "settings.xml", text);
     return box.root() / "settings.xml";
 }
@@ -255,13 +263,13 @@ TEST(CliSafetyTest, TheDefaultLogIsTheUsersOwnAndALinkAtTheLogPathIsNeverFollowe
     CliResult refused =
         box.run(quiet({"-m", "digest", "--set", "aes.logFilename=" + (box.root() / "planted.log").string(),
                        (box.data() / "a.txt").string()}),
-                options);
+                "Secret-1", options);
     EXPECT_EQ(refused.status, 2);
     EXPECT_THAT(refused.err, HasSubstr("aes.logFilename"));
     CliResult result = box.run(
         quiet({"-m", "digest", "--settings", settingsNamingLog(box, box.root() / "planted.log").string(),
                (box.data() / "a.txt").string()}),
-        options);
+        "Secret-1", options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readText(box.root() / "victim.txt"), "someone else's file\n");
     const fs::path log = box.root() / "state" / "quillmarsh" / "aeslog.txt";
@@ -284,11 +292,13 @@ TEST(CliSafetyTest, AnotherUsersLogIsNeverTruncated) {
     writeText(box.root() / "shared" / "aeslog.txt", "root's log\n");
     fs::permissions(box.root() / "shared" / "aeslog.txt", static_cast<fs::perms>(0666));
     RunOptions options;
-    options.asOrdinaryUser = true;
+    options.ordinaryUser = true;
+    options.giveSandbox = false;
     options.sandboxLog = false;
     options.environment = {"XDG_STATE_HOME=" + (box.root() / "home" / "state").string()};
-    CliResult result = box.run(
-        quiet({"-m", "digest", "--settings", settings.string(), (box.data() / "a.txt").string()}), options);
+    CliResult result =
+        box.run(quiet({"-m", "digest", "--settings", settings.string(), (box.data() / "a.txt").string()}),
+                "Secret-1", options);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readText(box.root() / "shared" / "aeslog.txt"), "root's log\n");
     EXPECT_THAT(readText(box.root() / "home" / "state" / "quillmarsh" / "aeslog.txt"),

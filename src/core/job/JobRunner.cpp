@@ -5,6 +5,7 @@
 #include "job/BlockPartitioning.h"
 #include "job/DestinationConflicts.h"
 #include "job/Disposal.h"
+#include "job/DroppedPaths.h"
 #include "job/FileOperations.h"
 #include "job/Finder.h"
 #include "job/JobKeys.h"
@@ -170,7 +171,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
     // FINDER
     dialogue.showBusy();
     std::uint64_t discoveryErrors = 0;
-    for (const auto& path : dropped) {
+    for (const auto& path : absoluteDroppedPaths(dropped)) {
         try {
             finder->Scan(path);
         } catch (const std::exception&) {
@@ -326,6 +327,7 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
         summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
     }
     summary.userBreak = stopSeen || progress.stopRequested();
+    summary.outcomes = collectFileOutcomes(files);
     summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
                                                summary.warnings, summary.breaks, summary.elapsedSeconds);
     // The log is written before the report is shown, so that the report can say when it was lost.

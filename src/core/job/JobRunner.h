@@ -1,5 +1,6 @@
 #pragma once
 
+#include "job/FileOutcome.h"
 #include "job/JobDialogue.h"
 #include "job/ProgressSink.h"
 #include "settings/Parameters.h"
@@ -25,12 +26,14 @@ struct JobSummary {
     std::string summaryLines; // "Processed ...\nWith ...\nTime elapsed ...\n"
     std::string reportText;   // the whole "REPORT SUMMARY" text
     bool logLost = false;     // logging was on, but the log could not be written
+    // How each file found ended, in path order.
+    std::vector<FileOutcome> outcomes;
 };
 
 // Runs one job over dropped paths: checks the passwords, derives the keys, finds the files, identifies,
 // sizes, maps, transforms, joins and places them, cleans up, reports and logs. Everything it needs of a
 // window goes through the progress sink and the dialogue; the log goes to the activity-log sink that the
-// front end attached.
+// front end attached. Relative dropped paths are taken from the current folder and made absolute first.
 class JobRunner {
   public:
     JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue);

@@ -67,12 +67,15 @@ void syncFolder(const fs::path& folder) {
 
 } // namespace
 
+fs::path settingsFileLocation() {
+    return documentsFolder() / "Quillmarsh Professional" / "x64" / "quillmarsh.xml";
+}
+
 fs::path settingsFilePath() {
-    fs::path folder = documentsFolder() / "Quillmarsh Professional";
-    createFolder(folder);
-    folder /= "x64";
-    createFolder(folder);
-    return folder / "quillmarsh.xml";
+    const fs::path file = settingsFileLocation();
+    createFolder(file.parent_path().parent_path());
+    createFolder(file.parent_path());
+    return file;
 }
 
 std::string settingsParsingErrorText(const fs::path& file, const std::string& errorMessage, int errorCode) {
@@ -83,6 +86,12 @@ std::string settingsParsingErrorText(const fs::path& file, const std::string& er
 }
 
 std::optional<std::string> loadSettingsFrom(const fs::path& file, Parameters& settings, ScreenSize screen) {
+    std::optional<std::string> problem = readSettingsFrom(file, settings);
+    validate(settings, screen);
+    return problem;
+}
+
+std::optional<std::string> readSettingsFrom(const fs::path& file, Parameters& settings) {
     std::optional<std::string> problem;
     std::error_code ec;
     std::ifstream stream;
@@ -102,7 +111,6 @@ std::optional<std::string> loadSettingsFrom(const fs::path& file, Parameters& se
             problem = settingsParsingErrorText(file, error.what(), 0);
         }
     }
-    validate(settings, screen);
     return problem;
 }
 

@@ -14,6 +14,9 @@ namespace quillmarsh {
 // be created (or that exists but is not a folder).
 std::filesystem::path settingsFilePath();
 
+// The same path, without creating anything (for a reader that never writes the file).
+std::filesystem::path settingsFileLocation();
+
 // Reads the user's settings file into the record, then validates it. Returns the text to show the
 // user in an "ERROR" box when something went wrong (a damaged file: the "Errors while parsing ..."
 // text; a settings folder that cannot be created), nullopt when all is well or there is no file.
@@ -23,6 +26,10 @@ std::optional<std::string> loadSettings(Parameters& settings, ScreenSize screen)
 // The same for a given file (the command-line tool's --settings, tests).
 std::optional<std::string> loadSettingsFrom(const std::filesystem::path& file, Parameters& settings,
                                             ScreenSize screen);
+
+// Reads a given file into the record as loadSettingsFrom does, but leaves validation to the caller (so
+// that values replaced afterwards are never checked on the disk). A missing file changes nothing.
+std::optional<std::string> readSettingsFrom(const std::filesystem::path& file, Parameters& settings);
 
 // Writes the record to the user's settings file; error text, or nullopt on success. The previous file
 // stays as it was unless the new one has been written completely.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "job/FileOutcome.h"
+
+#include <filesystem>
+#include <string>
+
+namespace quillmarsh::cli {
+
+// A path for a message on the terminal: as it is, or in single quotes with C escapes when it holds a
+// space, a quote, a backslash or a control character, so that one message stays one line.
+std::string quotedPath(const std::filesystem::path& path);
+
+// "quillmarsh-cli: PATH: REASON (Code: N)\n" for a file that failed.
+std::string failureLine(const FileOutcome& outcome);
+
+// "PATH: done\n" for a file that is done.
+std::string doneLine(const FileOutcome& outcome);
+
+// The file's digest as sha256sum and its siblings print it: lower-case hex, two spaces, the path. A
+// path holding a backslash, a line feed or a carriage return is written with those escaped (\\, \n,
+// \r) and the line starts with a backslash, so that "sha256sum -c" reads the name back.
+std::string digestLine(const FileOutcome& outcome);
+
+} // namespace quillmarsh::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "job/SingleFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmarsh {
+
+// How one file of a job ended, for a front end that names files (the command line's error and digest
+// lines). It says nothing of how a front end shows it.
+struct FileOutcome {
+    enum class Kind {
+        Untouched, // the job never got to it
+        Done,
+        Failed,    // it has an Error message: counted as an error
+        UserBreak, // stopped by the user without an error
+    };
+
+    std::filesystem::path path; // the file as the job found it
+    Kind kind = Kind::Untouched;
+    std::wstring reason;              // Failed: the text of its first Error message
+    std::int32_t reasonCode = 0;      // and that message's code
+    std::vector<std::uint8_t> digest; // the digest the job took of it (digest mode), as shown in the log
+    std::int32_t digestId = 0;
+};
+
+// One outcome per file of the list, in path order. A file with an Error message (which the job counts as
+// an error) has failed; one with a user break and no error was stopped; otherwise its state decides.
+std::vector<FileOutcome> collectFileOutcomes(const FileList& files);
+
+} // namespace quillmarsh

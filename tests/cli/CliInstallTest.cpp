@@ -1,0 +1,196 @@
+// The manual page, the bash completion and where `cmake --install` puts them.
+#include "CliRunner.h"
+#include "crypto/Catalogue.h"
+#include "settings/Parameters.h"
+#include "settings/SettingAssignment.h"
+#include "settings/Validate.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace quillmarsh;
+using namespace quillmarsh::clitest;
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+namespace {
+
+const fs::path kSourceDir = QUILLMARSH_SOURCE_DIR;
+const fs::path kManualPage = kSourceDir / "doc" / "quillmarsh-cli.1";
+const fs::path kCompletion = kSourceDir / "src" / "cli" / "quillmarsh-cli.bash-completion";
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text) {
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return result + "'";
+}
+
+// Runs a shell command line; returns its exit status, and its output (both streams) in output.
+int shell(const std::string& command, std::string& output) {
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    output.clear();
+    char buffer[512];
+    while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    int status = pipe != nullptr ? ::pclose(pipe) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+        result.push_back(line);
+    }
+    return result;
+}
+
+// The option column of every option line of --help: "-m, --mode MODE", "--password-file FILE" ...
+std::set<std::string> helpOptions() {
+    std::string help;
+    EXPECT_EQ(shell(quoted(QUILLMARSH_CLI_PATH) + " --help", help), 0);
+    std::set<std::string> options;
+    const std::regex optionLine("^  (    )?(-[a-z], )?--[a-z-]+( [A-Z=]+)?");
+    for (const auto& line : lines(help)) {
+        std::smatch m;
+        if (std::regex_search(line, m, optionLine)) {
+            options.insert(m.str().substr(m.str().find('-')));
+        }
+    }
+    return options;
+}
+
+// The candidates bash offers at the end of a command line.
+std::vector<std::string> completions(const std::string& line) {
+    std::string output;
+    EXPECT_EQ(shell("bash " + quoted((kSourceDir / "tests" / "cli" / "complete-line.bash").string()) + " " +
+                        quoted(kCompletion.string()) + " " + quoted(line),
+                    output),
+              0)
+        << output;
+    auto result = lines(output);
+    result.erase(std::remove(result.begin(), result.end(), ""), result.end());
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+std::vector<std::string> namesOf(const NameTable& table) {
+    std::vector<std::string> names;
+    for (const auto& [name, number] : table.entries()) {
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(CliInstallTest, ManualPageRendersCleanlyAndListsTheOptionsOfHelp) {
+    std::string warnings;
+    EXPECT_EQ(shell("groff -man -Tutf8 -ww -z " + quoted(kManualPage.string()), warnings), 0);
+    EXPECT_EQ(warnings, "");
+
+    std::string page;
+    ASSERT_EQ(shell("groff -man -Tascii -P-c -P-b -P-o -P-u " + quoted(kManualPage.string()), page), 0);
+    std::set<std::string> pageOptions;
+    bool inOptions = false;
+    for (const auto& line : lines(page)) {
+        if (!line.empty() && line[0] != ' ') {
+            inOptions = line == "OPTIONS";
+        } else if (inOptions && line.rfind("       -", 0) == 0) {
+            pageOptions.insert(line.substr(7));
+        }
+    }
+    EXPECT_EQ(pageOptions, helpOptions());
+    for (const std::string status : {"130", "143"}) {
+        EXPECT_THAT(page, HasSubstr("\n       " + status + " "));
+    }
+}
+
+TEST(CliInstallTest, CompletionOffersModesOptionsKeysAndValuesTheProgramAccepts) {
+    const std::string program = QUILLMARSH_CLI_PATH;
+    EXPECT_EQ(completions(program + " -m "),
+              (std::vector<std::string>{"auto", "decrypt", "digest", "encrypt"}));
+    EXPECT_EQ(completions(program + " --mode=d"), (std::vector<std::string>{"decrypt", "digest"}));
+
+    std::vector<std::string> options;
+    for (const auto& column : helpOptions()) {
+        std::smatch m;
+        std::regex_search(column, m, std::regex("--[a-z-]+"));
+        options.push_back(m.str());
+    }
+    std::sort(options.begin(), options.end());
+    EXPECT_EQ(completions(program + " --"), options);
+
+    std::vector<std::string> keys;
+    for (const auto& key : persistedSettingKeys()) {
+        keys.push_back(key + "=");
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(completions(program + " --set aes."), keys);
+
+    // Every value offered is one the program takes as it is; the catalogues' keys offer every name.
+    // (Keys holding a path offer the file names of the current folder.)
+    const std::set<std::string> pathKeys{"aes.logFilename", "aes.textReaderPath", "aes.tempPath"};
+    for (const auto& key : persistedSettingKeys()) {
+        if (pathKeys.count(key) != 0) {
+            continue;
+        }
+        for (const auto& value : completions(program + " --set " + key + "=")) {
+            Parameters settings;
+            ASSERT_EQ(assignSetting(settings, key, value), std::nullopt) << key << "=" << value;
+            Parameters checked = settings;
+            validate(checked, ScreenSize{});
+            EXPECT_EQ(settingText(checked, key), settingText(settings, key)) << key << "=" << value;
+        }
+    }
+    const CipherCatalogue ciphers;
+    const DigestCatalogue digests;
+    const CompressionCatalogue compressions;
+    EXPECT_EQ(completions(program + " --set aes.encryptionAlgorithm="), namesOf(ciphers.ciphers));
+    EXPECT_EQ(completions(program + " --set aes.operationMode="), namesOf(ciphers.modes));
+    EXPECT_EQ(completions(program + " --set aes.keyLengthEncryption="), namesOf(ciphers.keyLengths));
+    EXPECT_EQ(completions(program + " --set aes.digestAlgorithm="), namesOf(digests.digests));
+    EXPECT_EQ(completions(program + " --set aes.digestForEncryption="), namesOf(digests.digests));
+    EXPECT_EQ(completions(program + " --set aes.algorithmCompression="), namesOf(compressions.compressions));
+    EXPECT_EQ(completions(program + " --set aes.levelCompression="), namesOf(compressions.levels));
+}
+
+TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
+    Sandbox box;
+    const fs::path prefix = box.root() / "prefix";
+    std::string output;
+    ASSERT_EQ(shell(quoted(CMAKE_COMMAND) + " --install " + quoted(QUILLMARSH_BUILD_DIR) + " --prefix " +
+                        quoted(prefix.string()),
+                    output),
+              0)
+        << output;
+    EXPECT_TRUE(fs::exists(prefix / "bin" / "quillmarsh-cli"));
+    EXPECT_EQ(readText(prefix / "share" / "man" / "man1" / "quillmarsh-cli.1"), readText(kManualPage));
+    EXPECT_EQ(readText(prefix / "share" / "bash-completion" / "completions" / "quillmarsh-cli"),
+              readText(kCompletion));
+
+    // man finds the page by the prefix's manual path; bash-completion loads the script by its data folder.
+    const std::string manPath = "MANPATH=" + quoted((prefix / "share" / "man").string());
+    ASSERT_EQ(shell(manPath + " man -w quillmarsh-cli", output), 0) << output;
+    EXPECT_EQ(output, (prefix / "share" / "man" / "man1" / "quillmarsh-cli.1").string() + "\n");
+    ASSERT_EQ(shell(manPath + " MANWIDTH=100 man quillmarsh-cli", output), 0) << output;
+    EXPECT_THAT(output, HasSubstr("encrypt, decrypt or digest files from a terminal or a script"));
+    ASSERT_EQ(shell("XDG_DATA_DIRS=" + quoted((prefix / "share").string()) +
+                        " bash -c 'source /usr/share/bash-completion/bash_completion && "
+                        "__load_completion quillmarsh-cli && complete -p quillmarsh-cli'",
+                    output),
+              0)
+        << output;
+    EXPECT_THAT(output, HasSubstr("-F _quillmarsh_cli quillmarsh-cli"));
+}
