@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/ProgressSink.h"
 #include "job/JobDialogue.h"
-#include "job/ProgressSink.h"
 
 #include <chrono>
 #include <cstdint>

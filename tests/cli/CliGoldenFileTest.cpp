@@ -1,10 +1,10 @@
 // Golden files: encrypted files made once by tests/data/golden/make_golden.sh and checked in. Every build
 // must decrypt them, through the program as a user runs it, to the bytes they were made from.
 #include "CliRunner.h"
+#include "common/SingleFile.h"
 #include "crypto/BlockFinder.h"
 #include "crypto/HeaderCodec.h"
 #include "crypto/KeyDerivation.h"
-#include "job/SingleFile.h"
 #include "platform/TextConversion.h"
 
 #include <cctype>

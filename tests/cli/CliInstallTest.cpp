@@ -1,6 +1,6 @@
 // The manual page, the bash completion and where `cmake --install` puts them.
 #include "CliRunner.h"
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "settings/Parameters.h"
 #include "settings/SettingAssignment.h"
 #include "settings/Validate.h"

@@ -1,7 +1,7 @@
 #include "CliRunner.h"
+#include "common/SingleFile.h"
 #include "crypto/BlockFinder.h"
 #include "crypto/KeyDerivation.h"
-#include "job/SingleFile.h"
 
 #include <csignal>
 #include <fstream>

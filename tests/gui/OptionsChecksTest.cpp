@@ -2,9 +2,9 @@
 #include "DialogExpectations.h"
 #include "OptionsDriver.h"
 #include "app/WindowIds.h"
-#include "log/LogPathCheck.h"
 #include "platform/SystemPaths.h"
 #include "settings/AdvancedPageTexts.h"
+#include "settings/PathChecks.h"
 #include "settings/cConfig.h"
 
 #include <chrono>

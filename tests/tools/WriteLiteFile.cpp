@@ -3,7 +3,7 @@
 //
 // Usage: quillmarsh_write_lite_file OUTPUT PAYLOAD STORED-NAME MODE KEY-BITS COMPRESSION-FLAG TIME
 // The password is read from the environment variable QM_GOLDEN_PASSWORD (8-bit characters).
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "unit/support/CryptoTestSupport.h"
 #include "unit/support/LiteFileEncoder.h"
 

@@ -1,7 +1,8 @@
 #include "log/ActivityLog.h"
 
+#include "job/Finder.h"
+#include "job/LogDeletion.h"
 #include "log/JobLog.h"
-#include "log/LogDeletion.h"
 #include "log/TextReader.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -221,9 +222,10 @@ TEST_F(ActivityLogTest, JobLogThroughTheSink) {
     request.verbosityLevel = 1;
     ASSERT_TRUE(writeJobLog(files, request));
     request.verbosityLevel = 2;
+    Finder::SortNameIncreasing(files); // what the job does first with multithreading on
     ASSERT_TRUE(writeJobLog(files, request));
     EXPECT_EQ(readAll(logPath), b + a + summaryOff + summaryOn + a + summaryOn + a + b + summaryOn)
-        << "multithreading sorts by path";
+        << "the files in the order of the list";
     EXPECT_EQ(files[0]->path, folder / "a.txt");
     EXPECT_EQ(files[2]->path, folder / "never");
 }

@@ -1,8 +1,8 @@
 #include "crypto/BlockFinder.h"
 
+#include "common/SingleFile.h"
 #include "crypto/CipherStream.h"
 #include "crypto/HeaderCodec.h"
-#include "job/SingleFile.h"
 #include "platform/FileStatus.h"
 #include "unit/support/CryptoTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 
 #include "crypto/CipherContext.h"
 #include "crypto/CompressionFilters.h"

@@ -1,8 +1,8 @@
 #include "crypto/CipherStream.h"
 
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "crypto/HeaderCodec.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
 #include "platform/TextConversion.h"
 #include "unit/support/CryptoTestSupport.h"
 

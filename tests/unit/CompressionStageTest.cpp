@@ -1,8 +1,8 @@
 #include "crypto/CompressionStage.h"
 
 #include "StageTestHelpers.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 

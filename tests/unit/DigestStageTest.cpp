@@ -1,9 +1,9 @@
 #include "crypto/DigestStage.h"
 
 #include "StageTestHelpers.h"
-#include "crypto/EncryptedFileHeader.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
+#include "common/EncryptedFileHeader.h"
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "platform/TextConversion.h"
 #include "unit/support/PublishedDigests.h"
 

@@ -1,9 +1,9 @@
 #include "job/Disposal.h"
 
 #include "StageTestHelpers.h"
-#include "job/SingleFile.h"
-#include "job/TemporaryName.h"
+#include "common/SingleFile.h"
 #include "platform/FileStatus.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TextConversion.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +192,7 @@ TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
         std::filesystem::permissions(folder / "source.txt", static_cast<std::filesystem::perms>(0751));
         setLastWriteTime(source->path, 1000000000);
         source->setPath(source->path, kOriginGiven);
-        TemporaryPath temporary = createTemporaryFile(source->path, 1);
+        TemporaryPath temporary = createTemporaryFile(source->path, kBesideReference);
         writeTextFile(temporary.path, "new content");
         SingleFile result(temporary.path, temporary.origin);
 
@@ -255,7 +255,7 @@ TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
     auto source = makeFile(folder / "source", "s");
     std::filesystem::permissions(folder / "source", static_cast<std::filesystem::perms>(0640));
     source->setPath(source->path, kOriginGiven);
-    TemporaryPath temporary = createTemporaryFile(folder / "source", 1);
+    TemporaryPath temporary = createTemporaryFile(folder / "source", kBesideReference);
     std::string content = sampleBytes(3 * kMiB);
     writeTextFile(temporary.path, content);
     SingleFile result(temporary.path, temporary.origin);

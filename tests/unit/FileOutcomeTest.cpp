@@ -1,7 +1,7 @@
 #include "job/FileOutcome.h"
 
 #include "TestFolder.h"
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "job/JobRunner.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "crypto/HeaderCodec.h"
 
-#include "job/SingleFile.h"
+#include "common/SingleFile.h"
 #include "platform/FileStatus.h"
 #include "unit/support/CryptoTestSupport.h"
 

@@ -1,8 +1,8 @@
+#include "common/SingleFile.h"
 #include "crypto/CipherStream.h"
 #include "crypto/HeaderCodec.h"
 #include "crypto/KeyDerivation.h"
 #include "crypto/LiteHeader.h"
-#include "job/SingleFile.h"
 #include "platform/TextConversion.h"
 #include "unit/support/LiteFileEncoder.h"
 

@@ -1,6 +1,5 @@
-#include "log/LogPathCheck.h"
-
 #include "platform/SystemPaths.h"
+#include "settings/PathChecks.h"
 #include "unit/TestFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "job/SingleFile.h"
+#include "common/SingleFile.h"
 
 #include "StageTestHelpers.h"
-#include "job/TemporaryName.h"
+#include "platform/TemporaryFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,22 +41,22 @@ TEST(SingleFile, CreationOnAMissingFileThrowsAndAddsNothing) {
 TEST(SingleFile, TemporaryNamesAreFreshUuidsInTheRightFolder) {
     TestFolder folder;
     std::filesystem::path reference = folder / "data.txt";
-    TemporaryPath first = makeTemporaryName(reference, 1);
-    TemporaryPath second = makeTemporaryName(reference, 1);
+    TemporaryPath first = makeTemporaryName(reference, kBesideReference);
+    TemporaryPath second = makeTemporaryName(reference, kBesideReference);
     EXPECT_NE(first.path, second.path);
     EXPECT_EQ(first.origin, kOriginBesideFile);
     EXPECT_EQ(first.path.parent_path(), folder.path());
     EXPECT_EQ(first.path.filename().string().size(), 36u);
     EXPECT_EQ(first.path.filename().string()[14], '4'); // version 4
 
-    TemporaryPath inside = makeTemporaryName(folder.path(), 2);
+    TemporaryPath inside = makeTemporaryName(folder.path(), kInsideReference);
     EXPECT_EQ(inside.origin, kOriginTempFolder);
     EXPECT_EQ(inside.path.parent_path(), folder.path());
 }
 
 TEST(SingleFile, TemporariesAreCreatedOwnerOnly) {
     TestFolder folder;
-    TemporaryPath temporary = createTemporaryFile(folder / "data.txt", 1);
+    TemporaryPath temporary = createTemporaryFile(folder / "data.txt", kBesideReference);
     struct stat info {};
     ASSERT_EQ(::lstat(temporary.path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));

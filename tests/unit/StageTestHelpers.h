@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestFolder.h"
-#include "job/ProgressSink.h"
+#include "common/ProgressSink.h"
 
 #include <cstdint>
 #include <filesystem>

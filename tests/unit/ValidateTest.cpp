@@ -1,7 +1,7 @@
 #include "settings/Validate.h"
 
-#include "log/LogPathCheck.h"
 #include "platform/SystemPaths.h"
+#include "settings/PathChecks.h"
 #include "settings/SettingsXml.h"
 #include "unit/TestFolder.h"
 

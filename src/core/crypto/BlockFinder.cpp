@@ -1,7 +1,7 @@
 #include "crypto/BlockFinder.h"
 
+#include "common/SingleFile.h"
 #include "crypto/HeaderCodec.h"
-#include "job/SingleFile.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "crypto/Catalogue.h"
-#include "crypto/EncryptedFileHeader.h"
+#include "common/Catalogue.h"
+#include "common/EncryptedFileHeader.h"
 
 #include <cryptopp/secblock.h>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "crypto/CipherStream.h"
 
+#include "common/ProgressSink.h"
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "crypto/CipherContext.h"
-#include "job/ProgressSink.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 

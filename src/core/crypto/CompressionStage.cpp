@@ -1,9 +1,9 @@
 #include "crypto/CompressionStage.h"
 
-#include "job/ErrorText.h"
-#include "job/ProgressSink.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
+#include "common/ErrorText.h"
+#include "common/ProgressSink.h"
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"

@@ -1,9 +1,9 @@
 #include "crypto/DigestStage.h"
 
-#include "crypto/EncryptedFileHeader.h"
+#include "common/EncryptedFileHeader.h"
+#include "common/ProgressSink.h"
+#include "common/SingleFile.h"
 #include "crypto/HashFactory.h"
-#include "job/ProgressSink.h"
-#include "job/SingleFile.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 

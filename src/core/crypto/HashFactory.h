@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 
 #include <cryptopp/cryptlib.h>
 #include <memory>

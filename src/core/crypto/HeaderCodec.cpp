@@ -1,9 +1,9 @@
 #include "crypto/HeaderCodec.h"
 
+#include "common/SingleFile.h"
+#include "common/UserBreak.h"
 #include "crypto/HashFactory.h"
 #include "crypto/LiteHeader.h"
-#include "job/SingleFile.h"
-#include "job/UserBreak.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
+#include "common/EncryptedFileHeader.h"
 #include "crypto/CipherContext.h"
-#include "crypto/EncryptedFileHeader.h"
 
 #include <cryptopp/secblock.h>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "crypto/LiteHeader.h"
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "platform/FileStatus.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "crypto/EncryptedFileHeader.h"
+#include "common/EncryptedFileHeader.h"
 
 #include <cstddef>
 #include <cstdint>

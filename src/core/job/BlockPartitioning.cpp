@@ -1,11 +1,11 @@
 #include "job/BlockPartitioning.h"
 
+#include "common/ErrorText.h"
+#include "common/ProgressSink.h"
+#include "common/UserBreak.h"
 #include "crypto/BlockFinder.h"
 #include "job/Disposal.h"
-#include "job/ErrorText.h"
-#include "job/ProgressSink.h"
 #include "job/TemporaryName.h"
-#include "job/UserBreak.h"
 #include "platform/RangeCopy.h"
 #include "platform/TextConversion.h"
 

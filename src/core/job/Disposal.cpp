@@ -1,12 +1,12 @@
 #include "job/Disposal.h"
 
-#include "job/ErrorText.h"
-#include "job/ProgressSink.h"
-#include "job/SingleFile.h"
-#include "job/TemporaryName.h"
+#include "common/ErrorText.h"
+#include "common/ProgressSink.h"
+#include "common/SingleFile.h"
 #include "platform/FaultInjection.h"
 #include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 
@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -29,21 +28,6 @@ namespace {
 
 constexpr std::size_t kWipeBuffer = 2 * 1024 * 1024;
 constexpr std::size_t kCopyBuffer = 2 * 1024 * 1024;
-
-// The process's umask, read from /proc: reading it through umask() would change it for a moment under
-// the feet of other threads.
-unsigned currentUmask() {
-    unsigned mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
-            break;
-        }
-    }
-    return mask;
-}
 
 // The mode a result gets: the permission bits of the file it came from, less the umask, as a new copy
 // of that file would get them.
@@ -62,33 +46,22 @@ void setTimes(int fd, const fs::path& path, std::int64_t seconds) {
     }
 }
 
-// Copies a file onto destination on another file system: into an owner-only temporary beside
-// destination that gets the result's mode and time, is flushed, and is then renamed onto destination, so
-// destination is never seen half written. The temporary is removed when anything fails.
+// Copies a file onto destination on another file system, giving the copy the result's mode and time;
+// destination is never seen half written, and a partial copy is removed.
 void copyAcrossFileSystems(const fs::path& from, const fs::path& destination, mode_t mode,
                            std::int64_t lastWriteTime) {
-    TemporaryPath temporary = createTemporaryFile(destination, 1);
-    try {
-        beforeFileStep(FileStep::Copy, destination);
+    beforeFileStep(FileStep::Copy, destination);
+    replaceFileDurably(destination, [&](FileHandle& output) {
         FileHandle input(from, O_RDONLY);
-        FileHandle output(temporary.path, O_WRONLY | O_NOFOLLOW);
         std::vector<std::uint8_t> buffer(kCopyBuffer);
         while (std::size_t got = input.read(buffer.data(), buffer.size())) {
             output.writeAll(buffer.data(), got);
         }
         if (::fchmod(output.fd(), mode) != 0) {
-            throwSystemError("permissions", temporary.path);
+            throwSystemError("permissions", output.path());
         }
-        setTimes(output.fd(), temporary.path, lastWriteTime);
-        output.sync();
-        output.close();
-        renameFile(temporary.path, destination);
-        syncFolder(destination.parent_path());
-    } catch (...) {
-        std::error_code ignored;
-        fs::remove(temporary.path, ignored);
-        throw;
-    }
+        setTimes(output.fd(), output.path(), lastWriteTime);
+    });
 }
 
 // Removes a symbolic link itself; its target is left as it is and named in a Warning.
@@ -228,7 +201,7 @@ void moveResult(SingleFile& result, const SingleFile& source, const fs::path& de
 
 fs::path setAside(const fs::path& path) {
     for (int attempt = 0;; ++attempt) {
-        fs::path aside = makeTemporaryName(path, 1).path;
+        fs::path aside = makeTemporaryName(path, kBesideReference).path;
         try {
             renameWithoutReplacing(path, aside);
             return aside;

@@ -1,16 +1,16 @@
 #include "job/FileOperations.h"
 
+#include "common/ErrorText.h"
+#include "common/ProgressSink.h"
+#include "common/UserBreak.h"
 #include "crypto/CipherStream.h"
 #include "crypto/CompressionStage.h"
 #include "crypto/DigestStage.h"
 #include "crypto/HeaderCodec.h"
 #include "job/BlockPartitioning.h"
 #include "job/Disposal.h"
-#include "job/ErrorText.h"
-#include "job/ProgressSink.h"
 #include "job/ResultNaming.h"
 #include "job/TemporaryName.h"
-#include "job/UserBreak.h"
 #include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
@@ -454,7 +454,7 @@ void reducePrepare(ReduceItem& item, const Parameters& settings) {
         if (file.blocks.size() == 1) {
             item.result = std::make_unique<SingleFile>(file.blocks[0]->path, file.blocks[0]->origin);
         } else {
-            TemporaryPath joined = createTemporaryFile(file.path, 1);
+            TemporaryPath joined = createTemporaryFile(file.path, kBesideReference);
             item.result = std::make_unique<SingleFile>(joined.path, joined.origin);
             joinBlocks(file, joined.path);
             item.result->setPath(joined.path, joined.origin);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "job/JobKeys.h"
-#include "job/SingleFile.h"
+#include "common/JobKeys.h"
+#include "common/SingleFile.h"
 #include "settings/Parameters.h"
 
 #include <cstdint>

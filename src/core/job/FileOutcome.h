@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/SingleFile.h"
+#include "common/SingleFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "job/JobRunner.h"
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
+#include "common/JobKeys.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
 #include "job/DestinationConflicts.h"
@@ -8,7 +9,6 @@
 #include "job/DroppedPaths.h"
 #include "job/FileOperations.h"
 #include "job/Finder.h"
-#include "job/JobKeys.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
 #include "platform/TextConversion.h"
@@ -332,6 +332,9 @@ JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
                                                summary.warnings, summary.breaks, summary.elapsedSeconds);
     // The log is written before the report is shown, so that the report can say when it was lost.
     if (settings.turnOnFileLogging) {
+        if (settings.useMultithreading && !files.empty()) {
+            Finder::SortNameIncreasing(files);
+        }
         JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
                               summary.summaryLines};
         summary.logLost = !writeJobLog(files, request);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/ProgressSink.h"
 #include "job/FileOutcome.h"
 #include "job/JobDialogue.h"
-#include "job/ProgressSink.h"
 #include "settings/Parameters.h"
 
 #include <cstdint>

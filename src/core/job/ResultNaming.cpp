@@ -1,6 +1,6 @@
 #include "job/ResultNaming.h"
 
-#include "job/TemporaryName.h"
+#include "platform/TemporaryFile.h"
 #include "platform/TextConversion.h"
 
 namespace quillmarsh {
@@ -26,7 +26,7 @@ std::filesystem::path fallbackName(const std::filesystem::path& encrypted) {
 
 std::filesystem::path encryptedDestination(const std::filesystem::path& source, bool mangling,
                                            bool extension) {
-    std::filesystem::path destination = mangling ? makeTemporaryName(source, 1).path : source;
+    std::filesystem::path destination = mangling ? makeTemporaryName(source, kBesideReference).path : source;
     if (extension) {
         destination += std::string(kExtension);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/FileMessage.h"
+#include "common/FileMessage.h"
 #include "log/LogFileBackend.h"
 
 #include <boost/log/sinks/sync_frontend.hpp>

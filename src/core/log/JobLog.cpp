@@ -1,6 +1,5 @@
 #include "log/JobLog.h"
 
-#include "job/Finder.h"
 #include "log/ActivityLog.h"
 #include "log/LogEmitter.h"
 
@@ -87,10 +86,7 @@ std::string composeExecutionSummary(const JobLogRequest& request) {
     return text;
 }
 
-bool writeJobLog(FileList& files, const JobLogRequest& request) {
-    if (request.multithreading && !files.empty()) {
-        Finder::SortNameIncreasing(files);
-    }
+bool writeJobLog(const FileList& files, const JobLogRequest& request) {
     try {
         LogEmitter emitter;
         for (const auto& file : files) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "job/SingleFile.h"
+#include "common/SingleFile.h"
 #include "settings/Parameters.h"
 
 #include <string>
@@ -12,7 +12,7 @@ namespace quillmarsh {
 struct JobLogRequest {
     int verbosityLevel = 2;         // 0 "na" .. 4 "full"
     int mode = kModeEncryption;     // aes.mainModality
-    bool multithreading = false;    // aes.useMultithreading: also sorts the files by path
+    bool multithreading = false;    // aes.useMultithreading
     bool blockPartitioning = false; // aes.useCHUNKing
     // The report's lines: "Processed ...\n", "With ...\n", "Time elapsed ...\n".
     std::string summaryLines;
@@ -27,9 +27,8 @@ std::vector<std::string> composeFileLines(const SingleFile& file, int verbosityL
 // the closing hyphens.
 std::string composeExecutionSummary(const JobLogRequest& request);
 
-// Writes the lines of every file that was worked on (state not 0), then the execution summary.
-// With multithreading on, sorts files by path first (the list is reordered in place); otherwise the
-// discovery order stands. Returns false when the log could not be written; the job is not affected.
-bool writeJobLog(FileList& files, const JobLogRequest& request);
+// Writes the lines of every file that was worked on (state not 0), in the order of the list, then the
+// execution summary. Returns false when the log could not be written; the job is not affected.
+bool writeJobLog(const FileList& files, const JobLogRequest& request);
 
 } // namespace quillmarsh

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <stdio.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -120,6 +122,19 @@ void renameWithoutReplacing(const fs::path& from, const fs::path& to) {
         ::unlink(to.c_str());
         throw fs::filesystem_error("rename", from, to, std::error_code(error, std::generic_category()));
     }
+}
+
+unsigned currentUmask() {
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<unsigned>(std::stoul(line.substr(6), nullptr, 8));
+            break;
+        }
+    }
+    return mask;
 }
 
 void syncFolder(const fs::path& folder) {

@@ -45,6 +45,10 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // Renames from to to only when nothing exists at to; throws (file_exists when something does).
 void renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// The process's umask. Read from /proc: asking umask() would change it for a moment under the feet of
+// other threads.
+unsigned currentUmask();
+
 // Makes the folder's entries durable (fsync of the folder).
 void syncFolder(const std::filesystem::path& folder);
 

@@ -1,6 +1,6 @@
 #include "settings/Parameters.h"
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "platform/SystemPaths.h"
 #include "settings/DefaultLogPath.h"
 

@@ -1,7 +1,8 @@
 #include "settings/SettingsFile.h"
 
-#include "job/TemporaryName.h"
 #include "platform/DocumentsFolder.h"
+#include "platform/PosixFile.h"
+#include "platform/TemporaryFile.h"
 #include "settings/SettingsXml.h"
 #include "settings/Validate.h"
 
@@ -9,7 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
-#include <unistd.h>
+#include <sys/stat.h>
 
 namespace quillmarsh {
 
@@ -35,34 +36,6 @@ void createFolder(const fs::path& folder) {
 std::string folderErrorText(const fs::filesystem_error& error) {
     return "Unable to create the settings folder '" + error.path1().string() + "' (" +
            error.code().message() + ").";
-}
-
-std::string errnoText() {
-    return std::error_code(errno, std::generic_category()).message();
-}
-
-// Writes all of text to a new file and flushes it to disk; false with errno set on failure.
-bool writeDurably(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return ::fsync(fd) == 0;
-}
-
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -133,33 +106,18 @@ std::optional<std::string> saveSettingsTo(const Parameters& settings, const fs::
         return "Unable to save the settings to '" + file.string() + "' (" + error.what() + ").";
     }
     // Write a new file beside the old one and rename it into place, so a failure never loses the
-    // previous settings.
-    const fs::path temporary = file.parent_path() / (".quillmarsh-" + randomUuidText() + ".tmp");
-    std::string reason;
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        reason = errnoText();
-    } else {
-        bool written = writeDurably(fd, text);
-        if (!written) {
-            reason = errnoText();
-        }
-        if (::close(fd) != 0 && written) {
-            reason = errnoText();
-            written = false;
-        }
-        if (written && ::rename(temporary.c_str(), file.c_str()) != 0) {
-            reason = errnoText();
-        }
-        if (!reason.empty()) {
-            ::unlink(temporary.c_str());
-        }
-    }
-    if (!reason.empty()) {
-        return "Unable to save the settings to '" + file.string() + "' (" + reason +
+    // previous settings. The file is as readable as any new file of the user's.
+    try {
+        replaceFileDurably(file, [&](FileHandle& handle) {
+            handle.writeAll(text.data(), text.size());
+            if (::fchmod(handle.fd(), static_cast<mode_t>(0666u & ~currentUmask())) != 0) {
+                throwSystemError("permissions", handle.path());
+            }
+        });
+    } catch (const fs::filesystem_error& error) {
+        return "Unable to save the settings to '" + file.string() + "' (" + error.code().message() +
                "). The previous settings file is unchanged.";
     }
-    syncFolder(file.parent_path());
     return std::nullopt;
 }
 

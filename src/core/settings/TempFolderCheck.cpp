@@ -1,7 +1,7 @@
 #include "settings/TempFolderCheck.h"
 
-#include "job/TemporaryName.h"
 #include "platform/SystemPaths.h"
+#include "platform/TemporaryFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -12,7 +12,8 @@ namespace {
 
 bool canCreateFileIn(const std::string& folder) {
     try {
-        const std::filesystem::path probe = createTemporaryFile(std::filesystem::path(folder), 2).path;
+        const std::filesystem::path probe =
+            createTemporaryFile(std::filesystem::path(folder), kInsideReference).path;
         std::error_code ignored;
         std::filesystem::remove(probe, ignored);
         return true;

@@ -1,8 +1,8 @@
 #include "settings/Validate.h"
 
-#include "crypto/Catalogue.h"
-#include "log/LogPathCheck.h"
+#include "common/Catalogue.h"
 #include "settings/PartitionSizes.h"
+#include "settings/PathChecks.h"
 #include "settings/TempFolderCheck.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "app/cMain.h"
 
 #include "app/WindowIds.h"
-#include "log/LogDeletion.h"
+#include "job/LogDeletion.h"
 #include "settings/SettingsFile.h"
 
 #include <wx/busyinfo.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/MyMainDialog.h"
+#include "common/ProgressSink.h"
 #include "job/JobDialogue.h"
-#include "job/ProgressSink.h"
 #include "log/ActivityLog.h"
 #include "settings/Parameters.h"
 

@@ -4,7 +4,7 @@
 #include "app/CopyrightsFile.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "log/TextReader.h"
 #include "settings/OptionsCommand.h"
 

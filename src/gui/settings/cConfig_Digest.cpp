@@ -1,6 +1,6 @@
 #include "settings/cConfig_Digest.h"
 
-#include "crypto/Catalogue.h"
+#include "common/Catalogue.h"
 #include "settings/ChoiceTransfer.h"
 
 #include <wx/choice.h>

@@ -1,8 +1,8 @@
 #include "settings/cConfig_Logging.h"
 
-#include "log/LogPathCheck.h"
 #include "log/TextReader.h"
 #include "settings/ChoiceTransfer.h"
+#include "settings/PathChecks.h"
 #include "settings/Pickers.h"
 #include "settings/WarningBox.h"
 

@@ -1,9 +1,9 @@
 #include "unit/support/CryptoTestSupport.h"
 
+#include "common/SingleFile.h"
 #include "crypto/CipherStream.h"
 #include "crypto/HeaderCodec.h"
 #include "crypto/KeyDerivation.h"
-#include "job/SingleFile.h"
 
 #include <array>
 #include <cstdlib>

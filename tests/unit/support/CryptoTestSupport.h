@@ -1,8 +1,8 @@
 #pragma once
 
-#include "crypto/Catalogue.h"
-#include "crypto/EncryptedFileHeader.h"
-#include "job/ProgressSink.h"
+#include "common/Catalogue.h"
+#include "common/EncryptedFileHeader.h"
+#include "common/ProgressSink.h"
 #include "unit/TestFolder.h"
 
 #include <cryptopp/secblock.h>

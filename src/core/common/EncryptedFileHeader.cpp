@@ -1,4 +1,4 @@
-#include "crypto/EncryptedFileHeader.h"
+#include "common/EncryptedFileHeader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "job/ErrorText.h"
+#include "common/ErrorText.h"
 
 #include "platform/TextConversion.h"
 

@@ -1,7 +1,7 @@
-#include "log/LogDeletion.h"
+#include "job/LogDeletion.h"
 
+#include "common/SingleFile.h"
 #include "job/Disposal.h"
-#include "job/SingleFile.h"
 
 #include <filesystem>
 #include <system_error>

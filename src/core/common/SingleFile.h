@@ -1,8 +1,9 @@
 #pragma once
 
-#include "crypto/EncryptedFileHeader.h"
-#include "job/FileMessage.h"
+#include "common/EncryptedFileHeader.h"
+#include "common/FileMessage.h"
 #include "platform/FileStatus.h"
+#include "platform/TemporaryFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -23,9 +24,9 @@ enum FileState : std::int32_t {
 
 // Where a record's path came from.
 enum FileOrigin : std::int32_t {
-    kOriginGiven = 0,      // the path as found or dropped
-    kOriginBesideFile = 1, // a generated name in the folder of a reference file
-    kOriginTempFolder = 2, // a generated name inside aes.tempPath
+    kOriginGiven = 0,                     // the path as found or dropped
+    kOriginBesideFile = kBesideReference, // a generated name in the folder of a reference file
+    kOriginTempFolder = kInsideReference, // a generated name inside aes.tempPath
 };
 
 // One file of a job, one block of a file, or one temporary file an operation made.

@@ -1,4 +1,4 @@
-#include "job/SingleFile.h"
+#include "common/SingleFile.h"
 
 #include "platform/FileStatus.h"
 

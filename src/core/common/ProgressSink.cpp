@@ -1,6 +1,6 @@
-#include "job/ProgressSink.h"
+#include "common/ProgressSink.h"
 
-#include "job/UserBreak.h"
+#include "common/UserBreak.h"
 
 namespace quillmarsh {
 

@@ -1,4 +1,4 @@
-#include "log/LogPathCheck.h"
+#include "settings/PathChecks.h"
 
 #include "platform/SystemPaths.h"
 #include "settings/DefaultLogPath.h"
