@@ -33,6 +33,22 @@ static void onDragDataGet(GtkWidget* widget, GdkDragContext* context, GtkSelecti
     fprintf(stderr, "drag source: files requested\n");
 }
 
+// The drop target answers the source's moves with the action it would take: once it has accepted the
+// drop, releasing the button drops the files.
+static void onActionChanged(GdkDragContext* context, GdkDragAction action, gpointer user) {
+    (void)context;
+    (void)user;
+    if (action != 0) {
+        fprintf(stderr, "drag source: drop accepted\n");
+    }
+}
+
+static void onDragBegin(GtkWidget* widget, GdkDragContext* context, gpointer user) {
+    (void)widget;
+    (void)user;
+    g_signal_connect(context, "action-changed", G_CALLBACK(onActionChanged), NULL);
+}
+
 static void onDragEnd(GtkWidget* widget, GdkDragContext* context, gpointer user) {
     (void)widget;
     (void)context;
@@ -88,6 +104,7 @@ int main(int argc, char** argv) {
         gtk_drag_source_set(area, GDK_BUTTON1_MASK, NULL, 0, GDK_ACTION_COPY);
         gtk_drag_source_add_uri_targets(area);
         g_signal_connect(area, "drag-data-get", G_CALLBACK(onDragDataGet), NULL);
+        g_signal_connect(area, "drag-begin", G_CALLBACK(onDragBegin), NULL);
         g_signal_connect(area, "drag-end", G_CALLBACK(onDragEnd), NULL);
     }
     if (primaryText != NULL) {

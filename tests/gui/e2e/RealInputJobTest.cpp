@@ -39,7 +39,7 @@ class RealInputJobTest : public ::testing::Test {
 
     void dropFrom(const DragSource& source) {
         const ScreenRect picture = onScreen(layout.picture);
-        dragWithMouse(source.area().centreX(), source.area().centreY(), picture.centreX(), picture.centreY());
+        source.dropOn(picture.centreX(), picture.centreY());
     }
 
     // Ends the program with Esc, as a person would, and checks it ended cleanly.
@@ -110,7 +110,14 @@ TEST_F(RealInputJobTest, AcceleratorsWorkRightAfterTheReportIsClosed) {
     ASSERT_NE(options, 0u) << "Ctrl+S did not reach the main window";
     pressKeys("Escape");
     EXPECT_TRUE(program->waitUntilClosed(options));
-    closeProgram();
+    pressKeys("ctrl+a");
+    const XWindow about = program->waitForWindow("About Quillmarsh");
+    ASSERT_NE(about, 0u) << "Ctrl+A did not reach the main window";
+    pressKeys("Escape");
+    EXPECT_TRUE(program->waitUntilClosed(about));
+    pressKeys("ctrl+x");
+    EXPECT_EQ(program->waitForExit(), 0) << "Ctrl+X ends the program";
+    EXPECT_FALSE(hasToolkitWarnings(program->errors())) << program->errors();
 }
 
 TEST_F(RealInputJobTest, APastedPasswordIsThePasswordTheJobUses) {

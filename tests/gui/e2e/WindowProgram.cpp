@@ -131,6 +131,20 @@ DragSource::DragSource(XDisplay& display, const Sandbox& sandbox, const std::vec
     window = shown != 0 ? display.clientRect(shown) : ScreenRect{};
 }
 
+void DragSource::dropOn(int x, int y) const {
+    const int accepted = count("drop accepted");
+    pressAndMove(window.centreX(), window.centreY(), x, y);
+    // The target answers each move; on a busy machine the answer may take a while.
+    bool nudge = false;
+    EXPECT_TRUE(waitUntil([&] {
+        nudge = !nudge;
+        moveMouse(x + (nudge ? 1 : 0), y);
+        return count("drop accepted") > accepted;
+    })) << "the drop target never accepted the files: "
+        << reports();
+    releaseButton();
+}
+
 std::string DragSource::reports() const {
     return readFile(reportFile);
 }

@@ -75,7 +75,10 @@ class DragSource {
     DragSource(XDisplay& display, const Sandbox& sandbox, const std::vector<std::filesystem::path>& files,
                const std::string& primaryText = {});
     ScreenRect area() const { return window; }
-    // What it reported so far ("files requested", "primary requested", "drag ended").
+    // Drags the files from this window onto a point of another one, as a person does: the button is
+    // released once the target has accepted the drop.
+    void dropOn(int x, int y) const;
+    // What it reported so far ("drop accepted", "files requested", "primary requested", "drag ended").
     std::string reports() const;
     int count(const std::string& report) const;
 

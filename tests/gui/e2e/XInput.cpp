@@ -41,7 +41,7 @@ void focusWindow(XWindow window) {
     xdotool({"windowfocus", "--sync", std::to_string(window)});
 }
 
-void dragWithMouse(int fromX, int fromY, int toX, int toY) {
+void pressAndMove(int fromX, int fromY, int toX, int toY) {
     std::vector<std::string> steps{
         "mousemove", std::to_string(fromX), std::to_string(fromY), "sleep", "0.2", "mousedown", "1", "sleep",
         "0.2"};
@@ -51,12 +51,18 @@ void dragWithMouse(int fromX, int fromY, int toX, int toY) {
         const int y = fromY + (toY - fromY) * i / kSteps;
         steps.insert(steps.end(), {"mousemove", std::to_string(x), std::to_string(y), "sleep", "0.05"});
     }
-    for (const int wiggle : {2, 0, 2, 0}) {
-        steps.insert(steps.end(),
-                     {"mousemove", std::to_string(toX + wiggle), std::to_string(toY), "sleep", "0.25"});
-    }
-    steps.insert(steps.end(), {"mouseup", "1"});
     xdotool(steps);
+}
+
+void releaseButton() {
+    xdotool({"mouseup", "1"});
+}
+
+void dragWithMouse(int fromX, int fromY, int toX, int toY) {
+    pressAndMove(fromX, fromY, toX, toY);
+    xdotool({"mousemove", std::to_string(toX + 2), std::to_string(toY), "sleep", "0.2", "mousemove",
+             std::to_string(toX), std::to_string(toY), "sleep", "0.2"});
+    releaseButton();
 }
 
 } // namespace quillmarsh::e2e

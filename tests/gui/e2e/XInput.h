@@ -19,8 +19,10 @@ void pressKeys(const std::string& keys);
 void typeText(const std::string& text);
 // Gives a window the keyboard focus, as a click on its title bar would.
 void focusWindow(XWindow window);
-// Presses the left button at one point, moves the pointer in small steps to the other (lingering there,
-// as a hand does, so the drop target can answer) and releases it.
+// Presses the left button at one point and moves the pointer in small steps to the other.
+void pressAndMove(int fromX, int fromY, int toX, int toY);
+void releaseButton();
+// The whole drag: press, move, linger a moment at the end as a hand does, release.
 void dragWithMouse(int fromX, int fromY, int toX, int toY);
 
 } // namespace quillmarsh::e2e
