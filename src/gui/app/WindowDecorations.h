@@ -21,7 +21,6 @@ struct WindowHints {
 
     unsigned decorations = 0;
     unsigned functions = 0;
-    friend bool operator==(const WindowHints&, const WindowHints&) = default;
 };
 
 // The hints for a window of the given wxWidgets style, as wxWidgets gives them to a window it creates:
