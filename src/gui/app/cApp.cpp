@@ -16,11 +16,11 @@
 
 namespace quillmarsh {
 
-bool cApp::Initialize(int& argc, wxChar** argv) {
+bool cApp::Initialize(int& argumentCount, wxChar** arguments) {
     bool started = false;
     {
         wxLogNull quiet; // the toolkit's own complaint names GTK, not what the user can do about it
-        started = wxApp::Initialize(argc, argv);
+        started = wxApp::Initialize(argumentCount, arguments);
     }
     if (!started) {
         std::fputs(noDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(), stderr);

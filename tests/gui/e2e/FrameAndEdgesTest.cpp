@@ -199,8 +199,8 @@ TEST_P(FrameAndEdgesTest, TheAboutBoxTextIsReadable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealScreen, FrameAndEdgesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "UnderAWindowManager" : "WithoutWindowManager";
+                         [](const ::testing::TestParamInfo<bool>& parameter) {
+                             return parameter.param ? "UnderAWindowManager" : "WithoutWindowManager";
                          });
 
 } // namespace quillmarsh::e2e
