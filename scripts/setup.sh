@@ -10,9 +10,9 @@ packages=(
     libboost-filesystem-dev libboost-date-time-dev libboost-program-options-dev libboost-thread-dev
     libtbb-dev libpoco-dev
     zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
-    libwxgtk3.2-dev libgtk-3-dev
+    libwxgtk3.2-dev libgtk-3-dev libx11-dev
     libgtest-dev libgmock-dev
-    xvfb xauth
+    xvfb xauth xdotool openbox
     coreutils xdg-utils
     bash-completion groff-base man-db
 )

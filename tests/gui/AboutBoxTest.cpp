@@ -72,7 +72,9 @@ TEST_F(AboutBoxTest, LayoutAndTexts) {
     EXPECT_TRUE(box.HasFlag(wxSTAY_ON_TOP));
     EXPECT_TRUE(box.HasFlag(wxCLOSE_BOX));
     EXPECT_FALSE(box.HasFlag(wxRESIZE_BORDER));
-    EXPECT_EQ(box.GetSize(), box.FromDIP(wxSize(468, 455)));
+    // The width is fixed; the height is the box's usual one or more, as the licence text needs.
+    EXPECT_EQ(box.GetClientSize().GetWidth(), box.FromDIP(468));
+    EXPECT_GE(box.GetClientSize().GetHeight(), box.FromDIP(455));
 
     EXPECT_EQ(control<wxStaticBitmap>(&box, ids::about::kLogo)->GetBitmap().GetSize(),
               box.FromDIP(wxSize(450, 84)));
@@ -96,9 +98,10 @@ TEST_F(AboutBoxTest, LayoutAndTexts) {
     EXPECT_EQ(control<wxStaticText>(&box, ids::about::kLicenceTitle)->GetLabel(), "License  Information:");
 
     auto* licence = control<wxTextCtrl>(&box, ids::about::kLicence);
-    for (const long style : {wxTE_MULTILINE, wxTE_READONLY, wxTE_AUTO_URL, wxTE_CHARWRAP}) {
+    for (const long style : {wxTE_MULTILINE, wxTE_READONLY, wxTE_AUTO_URL, wxTE_WORDWRAP}) {
         EXPECT_TRUE(licence->HasFlag(style)) << style;
     }
+    EXPECT_FALSE(licence->HasFlag(wxTE_CHARWRAP)) << "words are never broken";
     EXPECT_TRUE(licence->GetValue().Contains(kDonationPage));
     EXPECT_EQ(licence->GetInsertionPoint(), 0);
 

@@ -29,6 +29,8 @@ TEST(DialogScreenshot, DISABLED_OptionsDialog) {
     OptionsDriver driver(dialog.get());
     dialog->Move(40, 40);
     dialog->Show();
+    driver.select("File handling");
+    captureWindow(dialog.get(), dir + "options-file-handling.png");
     driver.select("General");
     captureWindow(dialog.get(), dir + "options-general.png");
     driver.select("Advanced");

@@ -32,6 +32,11 @@ class GTestModalHook : public wxTestingModalHook {
 
 namespace quillmarsh::testing {
 
+// Runs the tests of the program in a wxWidgets application. prepareDisplay, when given, runs once
+// before the toolkit starts (after a request to list the tests has been answered); false ends the run.
+// A GLib or GTK critical or warning message fails the test during which it is logged.
+int runGuiTests(int argc, char** argv, const std::function<bool()>& prepareDisplay = {});
+
 // Lets modal dialogs show for real, for the tests that take pictures of them (off by default: an
 // unexpected dialog fails its test).
 void allowRealModalDialogs(bool allowed);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <wx/busyinfo.h>
 #include <wx/progdlg.h>
+#include <wx/textctrl.h>
 #include <wx/utils.h>
 
 namespace quillmarsh::testing {
@@ -157,6 +158,21 @@ TEST_F(JobFrontEndTest, RefusalsAreErrorBoxes) {
     const std::string text = "Passwords are empty or don't match each other.\nPlease re-type them...";
     wxTEST_DIALOG(window->showError("ERROR MESSAGE", text),
                   ExpectMessageBox("ERROR MESSAGE", wxString::FromUTF8(text), wxICON_ERROR));
+}
+
+// The job's progress dialog disables the window, which takes the focus from its controls; when the job
+// is over, the control that had it gets it back.
+TEST_F(JobFrontEndTest, TheFocusReturnsToItsControlWhenTheJobEnds) {
+    window->Raise();
+    window->passwordField->SetFocus();
+    ASSERT_TRUE(settlesTo([&] { return wxWindow::FindFocus() == window->passwordField; }));
+    window->beginJob();
+    openProgress();
+    processPendingEvents();
+    window->closeProgress();
+    window->endJob();
+    EXPECT_TRUE(settlesTo([&] { return wxWindow::FindFocus() == window->passwordField; }))
+        << "focus on " << static_cast<void*>(wxWindow::FindFocus());
 }
 
 } // namespace quillmarsh::testing

@@ -396,4 +396,22 @@ TEST_F(OptionsDialogTest, PagesNeverShownDoNotTouchTheirSettings) {
     EXPECT_EQ(settings.textReaderPath, "/no/such/reader");
 }
 
+// GTK reports a control given less room than its parts need with a critical message, which fails the
+// running test by itself (see the test main); every page is shown on the screen for it.
+TEST_F(OptionsDialogTest, EveryPageShowsWithoutToolkitWarnings) {
+    dialog->Show();
+    auto* passes = driver->control<wxSpinCtrl>(kWipePasses);
+    EXPECT_TRUE(settlesTo([&] { return passes->IsShownOnScreen() && passes->GetSize().GetWidth() > 0; }));
+    EXPECT_GE(passes->GetSize().GetWidth(), passes->GetBestSize().GetWidth()) << "room for both buttons";
+    for (const char* topic : {"Searching", "Encryption", "General", "Compression", "Advanced", "Digest",
+                              "Logging", "Miscellaneus", "File handling"}) {
+        SCOPED_TRACE(topic);
+        driver->select(topic);
+        for (int i = 0; i < 5; ++i) {
+            processPendingEvents();
+        }
+    }
+    dialog->Hide();
+}
+
 } // namespace quillmarsh::testing

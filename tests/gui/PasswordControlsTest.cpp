@@ -224,4 +224,38 @@ TEST_F(MainWindowTest, ADisabledFieldKeepsItsMasking) {
     EXPECT_TRUE(window->retypeField->HasFlag(wxTE_PASSWORD));
 }
 
+// A paste with the middle button or the context menu, dropped text and an input method change a field's
+// text without any key release: the stored texts, the colour and the meter follow all the same.
+TEST_F(MainWindowTest, TextChangedWithoutAKeyIsThePasswordOfTheJob) {
+    typeInto(window->passwordField, "alpha");
+    typeInto(window->retypeField, "alpha");
+    ASSERT_EQ(window->retypeField->GetForegroundColour(), *wxBLACK);
+
+    window->passwordField->SetInsertionPointEnd();
+    window->passwordField->WriteText("beta"); // as a paste inserts it
+    EXPECT_EQ(window->parameters.password, L"alphabeta");
+    EXPECT_EQ(window->retypeField->GetForegroundColour(), kRed);
+    EXPECT_TRUE(window->meter->text().EndsWith("(9)")) << window->meter->text();
+
+    window->retypeField->AppendText("beta");
+    EXPECT_EQ(window->parameters.passwordRetyped, L"alphabeta");
+    EXPECT_EQ(window->retypeField->GetForegroundColour(), *wxBLACK);
+
+    window->passwordField->Remove(0, 9); // cutting everything empties the re-type field, as deleting does
+    EXPECT_TRUE(window->parameters.password.empty());
+    EXPECT_TRUE(window->parameters.passwordRetyped.empty());
+    EXPECT_FALSE(window->retypeField->IsEnabled());
+    EXPECT_TRUE(window->meter->greyed());
+}
+
+TEST_F(MainWindowTest, RebuiltFieldsFollowTextChangesToo) {
+    typeInto(window->passwordField, "alpha");
+    clickShowHide();
+    window->passwordField->AppendText("beta");
+    window->retypeField->AppendText("alphabeta");
+    EXPECT_EQ(window->parameters.password, L"alphabeta");
+    EXPECT_EQ(window->parameters.passwordRetyped, L"alphabeta");
+    EXPECT_EQ(window->retypeField->GetForegroundColour(), *wxBLACK);
+}
+
 } // namespace quillmarsh::testing

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <vector>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 namespace quillmarsh::testing {
@@ -23,7 +24,9 @@ void runImport(const std::vector<wxString>& arguments) {
         argv.push_back(argument.wc_str());
     }
     argv.push_back(nullptr);
-    EXPECT_EQ(wxExecute(argv.data(), wxEXEC_SYNC), 0) << arguments.back().utf8_string();
+    // A synchronous wxExecute disables every window meanwhile, unless told not to: the picture would
+    // show the windows greyed out.
+    EXPECT_EQ(wxExecute(argv.data(), wxEXEC_SYNC | wxEXEC_NODISABLE), 0) << arguments.back().utf8_string();
 }
 
 } // namespace
@@ -38,6 +41,10 @@ void captureWindow(wxWindow* window, const wxString& file) {
     // in its active colours.
     window->Raise();
     window->SetFocus();
+    // The focus arrives with the X server's answer; the window redraws itself in active colours then.
+    if (auto* topLevel = dynamic_cast<wxTopLevelWindow*>(window); topLevel != nullptr) {
+        settlesTo([&] { return topLevel->IsActive(); });
+    }
     letItDraw(20);
     const wxRect area = window->GetScreenRect().Inflate(12);
     const wxString crop = wxString::Format("%dx%d+%d+%d", area.width, area.height, area.x, area.y);

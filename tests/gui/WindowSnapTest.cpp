@@ -19,7 +19,8 @@ struct SnapCase {
     std::optional<ScreenPoint> expected;
 };
 
-// A 1600 x 1200 screen, a drop position of (500, 400), a threshold of 15; the frame is 7 when zoomed in.
+// A 1600 x 1200 screen, a drop position of (500, 400), a threshold of 15. On Windows a zoomed-in window
+// has an invisible frame of 7 that may hang over the edge; under a Linux window manager it has none.
 const SnapCase kCases[] = {
     {"zoomed in, frame 10 from the left edge", {3, 400}, 136, 358, 1600, 7, ScreenPoint{-7, 400}},
     {"zoomed out, 10 from the left edge", {10, 400}, 48, 48, 1600, 0, ScreenPoint{0, 400}},
@@ -31,6 +32,13 @@ const SnapCase kCases[] = {
     {"near the bottom edge", {600, 839}, 136, 358, 1600, 7, ScreenPoint{500, 849}},
     {"in the top left corner", {0, -3}, 48, 48, 1600, 0, ScreenPoint{0, 0}},
     {"right edge wins over left on a narrow screen", {3, 400}, 136, 358, 140, 7, ScreenPoint{11, 400}},
+    // Linux: the visible edge goes to the screen's edge.
+    {"Linux, zoomed in, 10 from the left edge", {10, 400}, 136, 358, 1600, 0, ScreenPoint{0, 400}},
+    {"Linux, zoomed in, partly off the left edge", {-12, 400}, 136, 358, 1600, 0, ScreenPoint{0, 400}},
+    {"Linux, zoomed in, 10 from the right edge", {1454, 400}, 136, 358, 1600, 0, ScreenPoint{1464, 400}},
+    {"Linux, zoomed in, 10 from the bottom edge", {600, 832}, 136, 358, 1600, 0, ScreenPoint{500, 842}},
+    {"Linux, zoomed in, bottom right corner", {1460, 838}, 136, 358, 1600, 0, ScreenPoint{1464, 842}},
+    {"Linux, zoomed in, just outside the threshold", {15, 400}, 136, 358, 1600, 0, std::nullopt},
 };
 
 } // namespace

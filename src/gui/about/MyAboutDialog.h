@@ -25,6 +25,15 @@ class MyAboutDialog : public wxDialog {
     ~MyAboutDialog() override = default;
 
   protected:
+    // Sizes the box for the texts it holds: a fixed width, the long texts wrapped at word boundaries,
+    // and as much height as the licence text needs (at least the box's usual height, at most the
+    // screen's). Called once the texts are set.
+    void fitToTexts();
+
+    static constexpr int kWidthDip = 468;
+    static constexpr int kMinHeightDip = 455;
+    static constexpr int kSideMarginDip = 8;
+
     wxStaticBitmap* logo;
     wxStaticText* versionText;
     wxStaticText* systemText;
@@ -36,6 +45,9 @@ class MyAboutDialog : public wxDialog {
     wxStaticBitmap* statusIcon;
     wxTextCtrl* statusLine;
     wxButton* okButton;
+
+  private:
+    int heightForLicenceText(int textWidth) const;
 };
 
 } // namespace quillmarsh

@@ -58,12 +58,6 @@ cAbout::cAbout(wxWindow* parent, UpdateServer server) : MyAboutDialog(parent) {
     ProcessorFeatures features;
     probeProcessorFeatures(features);
     processorText->SetLabel(wxString::FromUTF8(processorDescription(features)));
-    // Texts longer than the fixed-size box wraps onto a second line rather than being cut off.
-    const int width = GetClientSize().GetWidth() - FromDIP(16);
-    for (wxStaticText* text : {systemText, processorText}) {
-        text->Wrap(width);
-    }
-    Layout();
     Bind(wxEVT_PAINT, &cAbout::onPaint, this);
     Bind(wxEVT_TEXT_URL, &cAbout::onLink, this);
     statusLine->ChangeValue(_("Try to looking for new version. Waiting for suitable connection..."));
@@ -75,6 +69,7 @@ cAbout::cAbout(wxWindow* parent, UpdateServer server) : MyAboutDialog(parent) {
 
     licenceText->ChangeValue(aboutLicenceText());
     licenceText->SetInsertionPoint(0);
+    fitToTexts();
 }
 
 cAbout::~cAbout() {

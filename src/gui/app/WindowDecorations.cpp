@@ -8,10 +8,67 @@
 
 namespace quillmarsh {
 
+WindowHints windowHintsForStyle(long style) {
+    WindowHints hints;
+    hints.functions = WindowHints::kMoveFunction;
+    if ((style & wxCLOSE_BOX) != 0) {
+        hints.functions |= WindowHints::kCloseFunction;
+    }
+    if ((style & wxMINIMIZE_BOX) != 0) {
+        hints.functions |= WindowHints::kMinimizeFunction;
+    }
+    if ((style & wxMAXIMIZE_BOX) != 0) {
+        hints.functions |= WindowHints::kMaximizeFunction;
+    }
+    if ((style & (wxSIMPLE_BORDER | wxBORDER_NONE)) != 0) {
+        return hints;
+    }
+    hints.decorations = WindowHints::kBorderDecor;
+    if ((style & wxCAPTION) != 0) {
+        hints.decorations |= WindowHints::kTitleDecor;
+    }
+    if ((style & wxSYSTEM_MENU) != 0) {
+        hints.decorations |= WindowHints::kMenuDecor;
+    }
+    if ((style & wxMINIMIZE_BOX) != 0) {
+        hints.decorations |= WindowHints::kMinimizeDecor;
+    }
+    if ((style & wxMAXIMIZE_BOX) != 0) {
+        hints.decorations |= WindowHints::kMaximizeDecor;
+    }
+    if ((style & wxRESIZE_BORDER) != 0) {
+        hints.functions |= WindowHints::kResizeFunction;
+        hints.decorations |= WindowHints::kResizeDecor;
+    }
+    return hints;
+}
+
+#ifdef __WXGTK__
+static_assert(WindowHints::kBorderDecor == GDK_DECOR_BORDER &&
+              WindowHints::kResizeDecor == GDK_DECOR_RESIZEH && WindowHints::kTitleDecor == GDK_DECOR_TITLE &&
+              WindowHints::kMenuDecor == GDK_DECOR_MENU &&
+              WindowHints::kMinimizeDecor == GDK_DECOR_MINIMIZE &&
+              WindowHints::kMaximizeDecor == GDK_DECOR_MAXIMIZE);
+static_assert(WindowHints::kResizeFunction == GDK_FUNC_RESIZE &&
+              WindowHints::kMoveFunction == GDK_FUNC_MOVE &&
+              WindowHints::kMinimizeFunction == GDK_FUNC_MINIMIZE &&
+              WindowHints::kMaximizeFunction == GDK_FUNC_MAXIMIZE &&
+              WindowHints::kCloseFunction == GDK_FUNC_CLOSE);
+#endif
+
 void setWindowDecorated(wxTopLevelWindow& window, bool decorated) {
 #ifdef __WXGTK__
-    if (GtkWidget* widget = window.GetHandle(); widget != nullptr && GTK_IS_WINDOW(widget)) {
-        gtk_window_set_decorated(GTK_WINDOW(widget), decorated ? TRUE : FALSE);
+    GtkWidget* widget = window.GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) {
+        return;
+    }
+    gtk_window_set_decorated(GTK_WINDOW(widget), decorated ? TRUE : FALSE);
+    // Before the window exists on the screen, wxWidgets applies its own hints when it is realized;
+    // cMain sets them again once it has been shown.
+    if (GdkWindow* native = gtk_widget_get_window(widget); native != nullptr) {
+        const WindowHints hints = windowHintsForStyle(window.GetWindowStyleFlag());
+        gdk_window_set_decorations(native, static_cast<GdkWMDecoration>(decorated ? hints.decorations : 0));
+        gdk_window_set_functions(native, static_cast<GdkWMFunction>(hints.functions));
     }
 #else
     (void)window;

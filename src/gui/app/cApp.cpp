@@ -2,16 +2,31 @@
 
 #include "app/Artwork.h"
 #include "app/AvxRefusal.h"
+#include "app/NoDisplayMessage.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "platform/MemoryTuning.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 namespace quillmarsh {
+
+bool cApp::Initialize(int& argumentCount, wxChar** arguments) {
+    bool started = false;
+    {
+        wxLogNull quiet; // the toolkit's own complaint names GTK, not what the user can do about it
+        started = wxApp::Initialize(argumentCount, arguments);
+    }
+    if (!started) {
+        std::fputs(noDisplayMessage(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str(), stderr);
+    }
+    return started;
+}
 
 bool cApp::OnInit() {
     if (!wxApp::OnInit()) {

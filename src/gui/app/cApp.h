@@ -11,6 +11,8 @@ class cMain;
 class cApp : public wxApp {
   public:
     ~cApp() override = default;
+    // Starts the toolkit; without a display it says so in a user's words and the program ends.
+    bool Initialize(int& argumentCount, wxChar** arguments) override;
     bool OnInit() override;
 
   private:

@@ -1,5 +1,6 @@
 #include "app/cMain.h"
 
+#include "app/WindowDecorations.h"
 #include "app/WindowIds.h"
 #include "job/LogDeletion.h"
 #include "settings/SettingsFile.h"
@@ -46,6 +47,9 @@ cMain::cMain(wxWindow* parent, wxWindowID id) : MyMainDialog(parent, id), parame
     applyStayOnTop();
     wxToolTip::SetAutoPop(20000);
     Show();
+    // wxWidgets gives a new window the frame of its creation style when it appears on the screen, even
+    // when it starts as the borderless icon square: the frame follows the zoom state from here on.
+    setWindowDecorated(*this, parameters.showNormal);
     installAccelerators();
 }
 
@@ -76,8 +80,9 @@ void cMain::bindEvents() {
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &cMain::_OnMouseCaptureLost, this);
     Bind(wxEVT_RADIOBUTTON, &cMain::_OnModeButton, this);
     Bind(wxEVT_BUTTON, &cMain::_OnShowHideButton, this);
-    passwordField->Bind(wxEVT_KEY_UP, &cMain::_OnPasswordKeyUp, this);
-    retypeField->Bind(wxEVT_KEY_UP, &cMain::_OnRetypeKeyUp, this);
+    Bind(wxEVT_CHILD_FOCUS, &cMain::_OnChildFocus, this);
+    bindPasswordField(passwordField);
+    bindRetypeField(retypeField);
 }
 
 void cMain::loadAndApplySettings() {

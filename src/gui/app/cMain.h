@@ -11,8 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <wx/weakref.h>
 
 class wxBusyInfo;
+class wxChildFocusEvent;
 class wxContextMenuEvent;
 class wxDropFilesEvent;
 class wxProgressDialog;
@@ -76,6 +78,9 @@ class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
     void _OnShowHideButton(wxCommandEvent& event);
     void _OnPasswordKeyUp(wxKeyEvent& event);
     void _OnRetypeKeyUp(wxKeyEvent& event);
+    void _OnPasswordText(wxCommandEvent& event);
+    void _OnRetypeText(wxCommandEvent& event);
+    void _OnChildFocus(wxChildFocusEvent& event);
 
     // Runs a job over the dropped paths (in drop order) with this window as its front end.
     virtual void runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths);
@@ -91,6 +96,9 @@ class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
 
     // Password controls.
     bool passwordHidden = true;
+
+    // The control of this window that last had the keyboard focus; it gets it back after a job.
+    wxWeakRef<wxWindow> lastFocusedControl;
 
     // The job's progress display.
     std::unique_ptr<wxProgressDialog> progressDialog;
@@ -123,7 +131,11 @@ class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
     void updateMeter();
     void passwordEdited();
     void passwordEmptied();
-    wxTextCtrl* rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&));
+    void retypeEdited();
+    void bindPasswordField(wxTextCtrl* field);
+    void bindRetypeField(wxTextCtrl* field);
+    wxTextCtrl* rebuildField(wxTextCtrl* field, void (cMain::*bindField)(wxTextCtrl*));
+    void restoreFocus();
 
     void openWebPage(const char* address);
     void showCopyrights();

@@ -82,6 +82,31 @@ void cMain::endJob() {
     }
     progressDialog.reset();
     Unbind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+    restoreFocus();
+}
+
+void cMain::_OnChildFocus(wxChildFocusEvent& event) {
+    event.Skip();
+    wxWindow* focused = FindFocus();
+    if (focused != nullptr && focused != this && IsDescendant(focused)) {
+        lastFocusedControl = focused;
+    }
+}
+
+void cMain::restoreFocus() {
+    // While the job's boxes were open the window was disabled, which takes the keyboard focus from its
+    // controls, and the box that closed last hands the focus to nobody. The user goes on where they
+    // were, and the accelerators work at once.
+    if (!IsShown() || IsIconized()) {
+        return;
+    }
+    Raise();
+    wxWindow* control = lastFocusedControl.get();
+    if (control != nullptr && control->IsEnabled() && control->IsShownOnScreen()) {
+        control->SetFocus();
+    } else {
+        SetFocus();
+    }
 }
 
 void cMain::showError(const std::string& caption, const std::string& text) {

@@ -162,7 +162,25 @@ void cMain::passwordEmptied() {
     parameters.passwordRetyped.clear();
 }
 
+// The stored texts follow every change of a field's text: typing, pasting with the middle button or
+// the context menu, dropped text and input methods all change it, and not all of them release a key.
+// The key-released handlers stay as well.
+void cMain::bindPasswordField(wxTextCtrl* field) {
+    field->Bind(wxEVT_KEY_UP, &cMain::_OnPasswordKeyUp, this);
+    field->Bind(wxEVT_TEXT, &cMain::_OnPasswordText, this);
+}
+
+void cMain::bindRetypeField(wxTextCtrl* field) {
+    field->Bind(wxEVT_KEY_UP, &cMain::_OnRetypeKeyUp, this);
+    field->Bind(wxEVT_TEXT, &cMain::_OnRetypeText, this);
+}
+
 void cMain::_OnPasswordKeyUp(wxKeyEvent& event) {
+    event.Skip();
+    passwordEdited();
+}
+
+void cMain::_OnPasswordText(wxCommandEvent& event) {
     event.Skip();
     passwordEdited();
 }
@@ -184,11 +202,20 @@ void cMain::passwordEdited() {
 
 void cMain::_OnRetypeKeyUp(wxKeyEvent& event) {
     event.Skip();
+    retypeEdited();
+}
+
+void cMain::_OnRetypeText(wxCommandEvent& event) {
+    event.Skip();
+    retypeEdited();
+}
+
+void cMain::retypeEdited() {
     parameters.passwordRetyped = retypeField->GetValue().ToStdWstring();
     colourRetypedText();
 }
 
-wxTextCtrl* cMain::rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(wxKeyEvent&)) {
+wxTextCtrl* cMain::rebuildField(wxTextCtrl* field, void (cMain::*bindField)(wxTextCtrl*)) {
     // A GTK entry cannot switch masking once created, so the field is replaced by a new one.
     auto* replacement = new wxTextCtrl(field->GetParent(), field->GetId(), field->GetValue(),
                                        wxDefaultPosition, wxDefaultSize, passwordHidden ? 0 : wxTE_PASSWORD);
@@ -199,17 +226,17 @@ wxTextCtrl* cMain::rebuildField(wxTextCtrl* field, void (cMain::*keyUpHandler)(w
     field->Destroy();
     replacement->Enable(true);
     replacement->Refresh();
-    replacement->Bind(wxEVT_KEY_UP, keyUpHandler, this);
+    (this->*bindField)(replacement);
     Layout();
     return replacement;
 }
 
 void cMain::_OnShowHideButton(wxCommandEvent&) {
     if (passwordField->IsEnabled()) {
-        passwordField = rebuildField(passwordField, &cMain::_OnPasswordKeyUp);
+        passwordField = rebuildField(passwordField, &cMain::bindPasswordField);
     }
     if (retypeField->IsEnabled()) {
-        retypeField = rebuildField(retypeField, &cMain::_OnRetypeKeyUp);
+        retypeField = rebuildField(retypeField, &cMain::bindRetypeField);
         colourRetypedText();
     }
     const wxBitmap eye =

@@ -102,7 +102,7 @@ void cMain::_OnLeftUp(wxMouseEvent& event) {
     input.screenWidth = screen.GetWidth();
     input.screenHeight = screen.GetHeight();
     input.dropPosition = {drop.x, drop.y};
-    input.frame = parameters.showNormal ? FromDIP(7) : 0;
+    input.frame = parameters.showNormal ? FromDIP(kInvisibleFrameDip) : 0;
     input.threshold = FromDIP(15);
     if (const auto snapped = snapWindowPosition(input)) {
         Move(snapped->x, snapped->y);

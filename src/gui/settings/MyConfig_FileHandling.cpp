@@ -28,8 +28,9 @@ MyConfig_FileHandling::MyConfig_FileHandling(wxWindow* parent, wxWindowID id)
     wipePassesLabel =
         makeLabel(wipingBox, kWipePassesLabel, _("Number of passes for wiping files"), passesTip);
     wiping->Add(wipePassesLabel, 1, wxALIGN_CENTER_VERTICAL | wxALL, gap);
-    wipePasses = new wxSpinCtrl(wipingBox, kWipePasses, wxEmptyString, wxDefaultPosition,
-                                wxSize(FromDIP(70), -1), wxSP_ARROW_KEYS, 1, 5, 3);
+    // The spin box takes its best size: GTK needs room for the entry and both of its buttons.
+    wipePasses = new wxSpinCtrl(wipingBox, kWipePasses, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, 1, 5, 3);
     wipePasses->SetToolTip(passesTip);
     wiping->Add(wipePasses, 0, wxALIGN_CENTER_VERTICAL | wxALL, gap);
     body->Add(wiping, 0, wxEXPAND | wxALL, gap);
