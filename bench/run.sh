@@ -123,7 +123,7 @@ ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 verdict() { awk "BEGIN{exit !($1 $2 $3)}" && echo "met" || echo "NOT met"; }
 # goal TEXT VALUE OPERATOR TARGET: one line of the table of goals.
 goal() {
-    printf "%-62s %8s   %-8s %s\n" "$1" "$2" "$3 $4" "$(verdict "$2" "$3" "$4")"
+    printf "%-66s %8s   %-8s %s\n" "$1" "$2" "$3 $4" "$(verdict "$2" "$3" "$4")"
 }
 # The files of a folder that are not encrypted results.
 delete_plain() { find "$1" -type f ! -name '*.aes' -delete; }
@@ -248,7 +248,7 @@ done
 peak_mib=$(awk "BEGIN{printf \"%.1f\", ${rss[$peak_name]} / 1024}")
 
 echo "== goals (ratios of this run)"
-printf "%-62s %8s   %-8s %s\n" "goal" "measured" "target" "verdict"
+printf "%-66s %8s   %-8s %s\n" "goal" "measured" "target" "verdict"
 goal "mixed files, encrypt / same with compression off" \
     "$(ratio "${wall[encrypt mixed files (defaults)]}" "${wall[encrypt mixed files (compression off)]}")" "<=" 1.6
 goal "mixed files, decrypt / same with compression off" \
@@ -261,7 +261,7 @@ goal "big file, encrypt / one-core sum of its primitives" \
     "$(ratio "${wall[encrypt big (defaults)]}" "$enc_primitives")" "<=" 0.6
 goal "big file, decrypt / one-core sum of its primitives" \
     "$(ratio "${wall[decrypt big (defaults)]}" "$dec_primitives")" "<=" 0.75
-goal "peak memory of our jobs, MiB (largest: $peak_name)" "$peak_mib" "<=" 200
+goal "peak MiB, largest of ours: $peak_name" "$peak_mib" "<=" 200
 goal "peak memory, encrypt big / encrypt 100 MiB" \
     "$(ratio "${rss[encrypt big (defaults)]}" "${rss[encrypt 100 MiB (memory)]}")" "<=" 1.10
 goal "peak memory, decrypt big / decrypt 100 MiB" \
@@ -274,9 +274,9 @@ goal "digest small files (sha1) / sha1sum" \
     "$(ratio "${wall[digest small files (sha1)]}" "${wall[sha1sum small files]}")" "<=" 0.5
 echo
 echo "== for reference: our jobs flush their results to disk, the archive peers do not; with a sync after them:"
-printf "%-62s %8s\n" "mixed files, encrypt / tar | zstd -5 | openssl enc; sync" \
+printf "%-66s %8s\n" "mixed files, encrypt / tar | zstd -5 | openssl enc; sync" \
     "$(ratio "${wall[encrypt mixed files (defaults)]}" "${wall[tar | zstd -5 | openssl enc; sync]}")"
-printf "%-62s %8s\n" "mixed files, decrypt / openssl -d | zstd -d | tar -x; sync" \
+printf "%-66s %8s\n" "mixed files, decrypt / openssl -d | zstd -d | tar -x; sync" \
     "$(ratio "${wall[decrypt mixed files (defaults)]}" "${wall[openssl -d | zstd -d | tar -x; sync]}")"
 if [ "$peers" = 1 ]; then
     echo
