@@ -8,8 +8,15 @@ build=${QUILLMARSH_BENCH_BUILD:-$root/build-bench}
 out=${QUILLMARSH_BENCH_DIR:-$root/bench/out}
 big_mib=${BENCH_BIG_MIB:-1024}
 small_count=${BENCH_SMALL_COUNT:-2000}
+mixed_count=${BENCH_MIXED_COUNT:-2000}
 repeat=${BENCH_REPEAT:-2}
 peers=${BENCH_PEERS:-1}
+warm_mib=${BENCH_WARM_MIB:-3072}
+
+for tool in /usr/bin/time tar zstd openssl; do
+    command -v "$tool" >/dev/null 2>&1 ||
+        { echo "$tool is missing: sudo apt-get install -y time tar zstd openssl" >&2; exit 2; }
+done
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
@@ -23,45 +30,69 @@ mkdir -p "$out"
 data=$out/data
 work=$out/work
 rm -rf "$work"
-mkdir -p "$data" "$work/tmp" "$work/dec" "$work/peer"
-[ -f "$data/big-$big_mib.bin" ] || "$build/bench/quillmarsh_bench_data" big "$data/big-$big_mib.bin" "$big_mib"
-[ -f "$data/big-100.bin" ] || "$build/bench/quillmarsh_bench_data" big "$data/big-100.bin" 100
-[ -d "$data/small-$small_count" ] || "$build/bench/quillmarsh_bench_data" many "$data/small-$small_count" "$small_count"
+mkdir -p "$data" "$work/tmp" "$work/dec" "$work/peer" "$work/config"
+# Data is written once, under a name that says its size, and copied into the work folder for every run.
+make_data() { # KIND NAME SIZE_OR_COUNT
+    if [ ! -e "$data/$2" ]; then
+        rm -rf "$data/$2.part"
+        "$build/bench/quillmarsh_bench_data" "$1" "$data/$2.part" "$3"
+        mv "$data/$2.part" "$data/$2"
+    fi
+}
+make_data big "big-$big_mib.bin" "$big_mib"
+make_data big big-100.bin 100
+make_data many "small-$small_count" "$small_count"
+make_data mixed "mixed-$mixed_count" "$mixed_count"
 big=$work/big.bin
+mixed=$work/mixed
 cp "$data/big-$big_mib.bin" "$big"
 cp "$data/big-100.bin" "$work/big-100.bin"
 cp -r "$data/small-$small_count" "$work/small"
+cp -r "$data/mixed-$mixed_count" "$mixed"
 echo "bench-password" >"$work/password"
 big_bytes=$(stat -c %s "$big")
 small_bytes=$(du -sb "$work/small" | cut -f1)
+mixed_bytes=$(du -sb "$mixed" | cut -f1)
 
-qm=("$cli" -q --password-file "$work/password" --set "aes.tempPath=$work/tmp/" --set "aes.logFilename=$work/log.txt"
-    --set aes.automaticOpenLogOnError=0 --set aes.keepOriginalFileAfterEncDec=1)
+# Our jobs run with the default settings (an empty settings folder, whatever the user's own file says),
+# except that sources are kept, so that every round finds them, and the log goes into the work folder.
+qm=(env "XDG_CONFIG_HOME=$work/config" "$cli" -q --password-file "$work/password" --set "aes.tempPath=$work/tmp/"
+    --set "aes.logFilename=$work/log.txt" --set aes.automaticOpenLogOnError=0 --set aes.keepOriginalFileAfterEncDec=1)
+no_compression=(--set aes.applyCompressionBeforeEnc=0)
+# The mixed folder's peers, as a user would type them: one archive, compressed, encrypted with the
+# password in a file, and back.
+openssl_pass="-aes-256-cbc -pbkdf2 -pass file:'$work/password'"
+peer_archive=$work/peer/mixed.tar.zst.enc
+peer_encrypt="tar -cf - -C '$work' mixed | zstd -q -5 | openssl enc $openssl_pass -out '$peer_archive'"
+peer_decrypt="openssl enc -d $openssl_pass -in '$peer_archive' | zstd -q -d | tar -xf - -C '$work/peer/out'"
 
 # This kind of virtual machine hands free memory back to its host, and the first touch of such memory
 # costs the guest several seconds per GiB, so writing a file runs ten times slower on cold memory than on
 # memory the page cache just gave back. Writing and deleting a scratch file before every measurement
 # gives every tool the same warm start, as on an ordinary machine.
-warm_mib=${BENCH_WARM_MIB:-3072}
 warm_memory() {
     head -c "${warm_mib}M" /dev/zero >"$work/warm" && rm -f "$work/warm"
 }
 
 declare -A wall cpu rss bytes_of
 order=()
+ours=()
 # measure NAME BYTES COMMAND...: runs once and keeps the run if it is the fastest of its name so far.
 # Whole rounds of all measurements are repeated, so that the sides of every ratio meet the same
-# moments of a noisy machine.
+# moments of a noisy machine. Dirty pages of earlier steps are written out first, so that no job pays
+# for another's writes when it flushes its results.
 measure() {
     local name=$1 bytes=$2
     shift 2
     [ -n "${BEFORE_EACH:-}" ] && eval "$BEFORE_EACH"
+    sync
     warm_memory
     /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/stderr.txt" ||
         { echo "$name failed:"; cat "$work/stderr.txt"; exit 1; }
     read -r e u s m <"$work/time.txt"
     if [ -z "${wall[$name]:-}" ]; then
         order+=("$name")
+        if [ "$1" = env ]; then ours+=("$name"); fi
     fi
     if [ -z "${wall[$name]:-}" ] || awk "BEGIN{exit !($e < ${wall[$name]})}"; then
         wall[$name]=$e
@@ -73,6 +104,7 @@ measure() {
 declare -A primitive
 # Runs the in-process primitives and keeps the best time of each.
 primitives() {
+    sync
     warm_memory
     "$build/bench/quillmarsh_bench_primitives" "$big" "$work/tmp" >"$work/primitives.txt"
     while read -r key value; do
@@ -84,16 +116,45 @@ primitives() {
 show() {
     for name in "$@"; do
         awk -v n="$name" -v w="${wall[$name]}" -v c="${cpu[$name]}" -v m="${rss[$name]}" -v b="${bytes_of[$name]}" \
-            'BEGIN{printf "%-34s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak\n", n, w, c, b/1048576/w, m/1024}'
+            'BEGIN{printf "%-44s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak\n", n, w, c, b/1048576/w, m/1024}'
     done
 }
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
 verdict() { awk "BEGIN{exit !($1 $2 $3)}" && echo "met" || echo "NOT met"; }
+# goal TEXT VALUE OPERATOR TARGET: one line of the table of goals.
+goal() {
+    printf "%-66s %8s   %-8s %s\n" "$1" "$2" "$3 $4" "$(verdict "$2" "$3" "$4")"
+}
+# The files of a folder that are not encrypted results.
+delete_plain() { find "$1" -type f ! -name '*.aes' -delete; }
+delete_encrypted() { find "$1" -name '*.aes' -delete; }
 
-echo "Data: one $big_mib MiB mixed file; $small_count files of about 64 KiB ($((small_bytes / 1048576)) MiB)."
+folders=$(find "$mixed" -type f -printf '%h\n' | sort -u | wc -l)
+median_kib=$(find "$mixed" -type f -printf "%s\n" | sort -n | awk '{a[NR]=$1} END{printf "%.1f", a[int((NR+1)/2)]/1024}')
+echo "Data: one $big_mib MiB mixed file; $small_count files of about 64 KiB ($((small_bytes / 1048576)) MiB);"
+echo "      $mixed_count files of 1 to 400 KiB, median $median_kib KiB, in $folders folders ($((mixed_bytes / 1048576)) MiB)."
 echo "Machine: $(nproc) threads; best of $repeat rounds."
+
+# Encrypted inputs for the decryptions: the big files, and the mixed folder with and without compression.
 "${qm[@]}" -m encrypt "$big" >/dev/null && mv "$big.aes" "$work/dec/big.bin.aes"
-age-keygen -o "$work/peer/age.key" 2>/dev/null || true
+"${qm[@]}" -m encrypt "$work/big-100.bin" >/dev/null && mv "$work/big-100.bin.aes" "$work/dec/big-100.bin.aes"
+cp -r "$mixed" "$work/mixed-enc"
+"${qm[@]}" -m encrypt "$work/mixed-enc" >/dev/null && delete_plain "$work/mixed-enc"
+cp -r "$mixed" "$work/mixed-enc-plain"
+"${qm[@]}" -m encrypt "${no_compression[@]}" "$work/mixed-enc-plain" >/dev/null && delete_plain "$work/mixed-enc-plain"
+if [ "$peers" = 1 ] && command -v age-keygen >/dev/null 2>&1; then
+    age-keygen -o "$work/peer/age.key" 2>/dev/null
+fi
+
+# Every decryption of the first round must give back the data it started from.
+check_restored() {
+    if ! { diff -rq -x '*.aes' "$mixed" "$work/mixed-enc" && diff -rq -x '*.aes' "$mixed" "$work/mixed-enc-plain" &&
+        diff -rq "$mixed" "$work/peer/out/mixed" && cmp "$big" "$work/dec/big.bin" &&
+        cmp "$work/big-100.bin" "$work/dec/big-100.bin"; }; then
+        echo "a decryption did not restore its data" >&2
+        exit 1
+    fi
+}
 
 round() {
     primitives
@@ -107,11 +168,32 @@ round() {
         "${qm[@]}" -m decrypt "$work/dec/big.bin.aes"
     BEFORE_EACH="rm -f '$work/big-100.bin.aes'" measure "encrypt 100 MiB (memory)" $((100 << 20)) \
         "${qm[@]}" -m encrypt "$work/big-100.bin"
-    BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads on)" \
+    rm -f "$work/big-100.bin.aes"
+    BEFORE_EACH="rm -f '$work/dec/big-100.bin'" measure "decrypt 100 MiB (memory)" $((100 << 20)) \
+        "${qm[@]}" -m decrypt "$work/dec/big-100.bin.aes"
+
+    BEFORE_EACH="delete_encrypted '$mixed'" measure "encrypt mixed files (defaults)" "$mixed_bytes" \
+        "${qm[@]}" -m encrypt "$mixed"
+    BEFORE_EACH="delete_encrypted '$mixed'" measure "encrypt mixed files (compression off)" "$mixed_bytes" \
+        "${qm[@]}" -m encrypt "${no_compression[@]}" "$mixed"
+    delete_encrypted "$mixed"
+    BEFORE_EACH="rm -f '$peer_archive'" measure "tar | zstd -5 | openssl enc" "$mixed_bytes" sh -c "$peer_encrypt"
+    BEFORE_EACH="rm -f '$peer_archive'" measure "tar | zstd -5 | openssl enc; sync" "$mixed_bytes" \
+        sh -c "$peer_encrypt && sync -f '$peer_archive'"
+    BEFORE_EACH="delete_plain '$work/mixed-enc'" measure "decrypt mixed files (defaults)" "$mixed_bytes" \
+        "${qm[@]}" -m decrypt "$work/mixed-enc"
+    BEFORE_EACH="delete_plain '$work/mixed-enc-plain'" measure "decrypt mixed files (compression off)" \
+        "$mixed_bytes" "${qm[@]}" -m decrypt "${no_compression[@]}" "$work/mixed-enc-plain"
+    BEFORE_EACH="rm -rf '$work/peer/out' && mkdir '$work/peer/out'" measure "openssl -d | zstd -d | tar -x" \
+        "$mixed_bytes" sh -c "$peer_decrypt"
+    BEFORE_EACH="rm -rf '$work/peer/out' && mkdir '$work/peer/out'" measure "openssl -d | zstd -d | tar -x; sync" \
+        "$mixed_bytes" sh -c "$peer_decrypt && sync -f '$work/peer/out'"
+
+    BEFORE_EACH="delete_encrypted '$work/small'" measure "encrypt small files (threads on)" \
         "$small_bytes" "${qm[@]}" -m encrypt --set aes.useMultithreading=1 "$work/small"
-    BEFORE_EACH="find '$work/small' -name '*.aes' -delete" measure "encrypt small files (threads off)" \
+    BEFORE_EACH="delete_encrypted '$work/small'" measure "encrypt small files (threads off)" \
         "$small_bytes" "${qm[@]}" -m encrypt --set aes.useMultithreading=0 "$work/small"
-    find "$work/small" -name '*.aes' -delete
+    delete_encrypted "$work/small"
     BEFORE_EACH=""
     measure "digest small files (sha1)" "$small_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=sha1 "$work/small"
     measure "sha1sum small files" "$small_bytes" sh -c "cd '$work/small' && find . -type f -print0 | xargs -0 sha1sum"
@@ -119,60 +201,94 @@ round() {
     measure "sha1sum big" "$big_bytes" sha1sum "$big"
     measure "digest big (blake2b)" "$big_bytes" "${qm[@]}" -m digest --set aes.digestAlgorithm=blake2b "$big"
     measure "b2sum big" "$big_bytes" b2sum "$big"
-    # The peers are measured in the first round only: they are slow (7z) and no goal is a ratio to them.
+    # These peers are measured in the first round only: they are slow (7z) and no goal is a ratio to them.
+    # A tool that is not installed is left out.
     if [ "$peers" = 1 ] && [ "$r" = 1 ]; then
-        measure "zstd -5 | openssl aes-256-cbc" "$big_bytes" sh -c \
+        measure "zstd -5 | openssl aes-256-cbc (big)" "$big_bytes" sh -c \
             "zstd -q -5 -c '$big' | openssl enc -aes-256-cbc -pbkdf2 -iter 50000 -pass file:'$work/password' -out '$work/peer/o.zst.enc'"
-        measure "gpg --symmetric (AES256)" "$big_bytes" gpg --batch --yes --quiet --pinentry-mode loopback \
-            --passphrase-file "$work/password" --symmetric --cipher-algo AES256 -o "$work/peer/o.gpg" "$big"
-        measure "age" "$big_bytes" age -r "$(age-keygen -y "$work/peer/age.key")" -o "$work/peer/o.age" "$big"
-        BEFORE_EACH="rm -f '$work/peer/o.7z'" measure "7z a -p -mhe=on" "$big_bytes" \
-            7z a -bd -pbench-password -mhe=on "$work/peer/o.7z" "$big"
-        BEFORE_EACH=""
+        if command -v gpg >/dev/null 2>&1; then
+            measure "gpg --symmetric (AES256)" "$big_bytes" gpg --batch --yes --quiet --pinentry-mode loopback \
+                --passphrase-file "$work/password" --symmetric --cipher-algo AES256 -o "$work/peer/o.gpg" "$big"
+        fi
+        if [ -f "$work/peer/age.key" ]; then
+            measure "age" "$big_bytes" age -r "$(age-keygen -y "$work/peer/age.key")" -o "$work/peer/o.age" "$big"
+        fi
+        if command -v 7z >/dev/null 2>&1; then
+            BEFORE_EACH="rm -f '$work/peer/o.7z'" measure "7z a -p -mhe=on" "$big_bytes" \
+                7z a -bd -pbench-password -mhe=on "$work/peer/o.7z" "$big"
+            BEFORE_EACH=""
+        fi
     fi
 }
 for r in $(seq "$repeat"); do
     echo "round $r of $repeat..."
     round
+    if [ "$r" = 1 ]; then check_restored; fi
 done
 echo
-echo "== primitives in one process, over the same bytes (best of the rounds, seconds)"
+echo "== primitives in one process on one core, each writing its temporary file (best of the rounds, seconds)"
 for key in sha3-512 zstd-5 aes-256-cbc-encrypt aes-256-cbc-decrypt zstd-decompress sha3-512-restored; do
-    printf "%-34s %8.2f\n" "$key" "${primitive[$key]}"
+    printf "%-44s %8.2f\n" "$key" "${primitive[$key]}"
 done
 enc_primitives=$(awk "BEGIN{print ${primitive[sha3-512]} + ${primitive[zstd-5]} + ${primitive[aes-256-cbc-encrypt]}}")
 dec_primitives=$(awk "BEGIN{print ${primitive[aes-256-cbc-decrypt]} + ${primitive[zstd-decompress]} + ${primitive[sha3-512-restored]}}")
+printf "%-44s %8.2f\n" "sum for encryption" "$enc_primitives"
+printf "%-44s %8.2f\n" "sum for decryption" "$dec_primitives"
+echo "encrypted body: ${primitive[encrypted-bytes]} bytes; the job's result: $(stat -c %s "$work/dec/big.bin.aes") bytes"
 echo
 echo "== measurements (best of the rounds)"
 show "${order[@]}"
+echo "tar | zstd -5 | openssl enc archive: $(($(stat -c %s "$peer_archive") / 1048576)) MiB of $((mixed_bytes / 1048576)) MiB"
 echo
 
-echo "== goals"
-r=$(ratio "${wall[encrypt big (defaults)]}" "$enc_primitives")
-echo "encrypt big / its primitives ($enc_primitives s):        $r  (goal <= 1.15: $(verdict "$r" "<=" 1.15))"
-r=$(ratio "${wall[decrypt big (defaults)]}" "$dec_primitives")
-echo "decrypt big / its primitives ($dec_primitives s):        $r  (goal <= 1.15: $(verdict "$r" "<=" 1.15))"
-r=$(ratio "${wall[encrypt big (partitioning off)]}" "${wall[encrypt big (partitioning on)]}")
-echo "partitioning speed-up on one big file:         $r  (goal >= 1.7: $(verdict "$r" ">=" 1.7))"
-r=$(ratio "${wall[encrypt small files (threads off)]}" "${wall[encrypt small files (threads on)]}")
-echo "multithreading speed-up on small files:        $r  (goal >= 1.7: $(verdict "$r" ">=" 1.7))"
-r=$(ratio "${wall[digest small files (sha1)]}" "${wall[sha1sum small files]}")
-echo "digest small files (sha1) / sha1sum:           $r  (goal <= 0.5: $(verdict "$r" "<=" 0.5))"
-m_big=$(awk "BEGIN{print ${rss[encrypt big (defaults)]} / 1024}")
-m_small=$(awk "BEGIN{print ${rss[encrypt 100 MiB (memory)]} / 1024}")
-r=$(ratio "${rss[encrypt big (defaults)]}" "${rss[encrypt 100 MiB (memory)]}")
-echo "peak memory big / 100 MiB ($m_big / $m_small MiB): $r  (goal <= 1.10: $(verdict "$r" "<=" 1.10))"
-for name in "encrypt big (partitioning on)" "encrypt small files (threads on)"; do
-    m=$(awk "BEGIN{print ${rss[$name]} / 1024}")
-    echo "peak memory, $name: $m MiB  (goal <= 200: $(verdict "$m" "<=" 200))"
+peak_name=${ours[0]}
+for name in "${ours[@]}"; do
+    if [ "${rss[$name]}" -gt "${rss[$peak_name]}" ]; then peak_name=$name; fi
 done
+peak_mib=$(awk "BEGIN{printf \"%.1f\", ${rss[$peak_name]} / 1024}")
+
+echo "== goals (ratios of this run)"
+printf "%-66s %8s   %-8s %s\n" "goal" "measured" "target" "verdict"
+goal "mixed files, encrypt / same with compression off" \
+    "$(ratio "${wall[encrypt mixed files (defaults)]}" "${wall[encrypt mixed files (compression off)]}")" "<=" 1.6
+goal "mixed files, decrypt / same with compression off" \
+    "$(ratio "${wall[decrypt mixed files (defaults)]}" "${wall[decrypt mixed files (compression off)]}")" "<=" 1.6
+goal "mixed files, encrypt / tar | zstd -5 | openssl enc" \
+    "$(ratio "${wall[encrypt mixed files (defaults)]}" "${wall[tar | zstd -5 | openssl enc]}")" "<=" 2.5
+goal "mixed files, decrypt / openssl -d | zstd -d | tar -x" \
+    "$(ratio "${wall[decrypt mixed files (defaults)]}" "${wall[openssl -d | zstd -d | tar -x]}")" "<=" 2.5
+goal "big file, encrypt / one-core sum of its primitives" \
+    "$(ratio "${wall[encrypt big (defaults)]}" "$enc_primitives")" "<=" 0.6
+goal "big file, decrypt / one-core sum of its primitives" \
+    "$(ratio "${wall[decrypt big (defaults)]}" "$dec_primitives")" "<=" 0.75
+goal "peak MiB, largest of ours: $peak_name" "$peak_mib" "<=" 200
+goal "peak memory, encrypt big / encrypt 100 MiB" \
+    "$(ratio "${rss[encrypt big (defaults)]}" "${rss[encrypt 100 MiB (memory)]}")" "<=" 1.10
+goal "peak memory, decrypt big / decrypt 100 MiB" \
+    "$(ratio "${rss[decrypt big (defaults)]}" "${rss[decrypt 100 MiB (memory)]}")" "<=" 1.10
+goal "partitioning speed-up on one big file" \
+    "$(ratio "${wall[encrypt big (partitioning off)]}" "${wall[encrypt big (partitioning on)]}")" ">=" 1.7
+goal "multithreading speed-up on small files" \
+    "$(ratio "${wall[encrypt small files (threads off)]}" "${wall[encrypt small files (threads on)]}")" ">=" 1.7
+goal "digest small files (sha1) / sha1sum" \
+    "$(ratio "${wall[digest small files (sha1)]}" "${wall[sha1sum small files]}")" "<=" 0.5
+echo
+echo "== for reference: our jobs flush their results to disk, the archive peers do not; with a sync after them:"
+printf "%-66s %8s\n" "mixed files, encrypt / tar | zstd -5 | openssl enc; sync" \
+    "$(ratio "${wall[encrypt mixed files (defaults)]}" "${wall[tar | zstd -5 | openssl enc; sync]}")"
+printf "%-66s %8s\n" "mixed files, decrypt / openssl -d | zstd -d | tar -x; sync" \
+    "$(ratio "${wall[decrypt mixed files (defaults)]}" "${wall[openssl -d | zstd -d | tar -x; sync]}")"
 if [ "$peers" = 1 ]; then
     echo
     echo "== quillmarsh-cli encrypt big (defaults) against peers (their time / ours; above 1 means we are faster)"
-    for name in "zstd -5 | openssl aes-256-cbc" "gpg --symmetric (AES256)" "age" "7z a -p -mhe=on"; do
-        printf "%-34s %s\n" "$name" "$(ratio "${wall[$name]}" "${wall[encrypt big (defaults)]}")"
+    for name in "zstd -5 | openssl aes-256-cbc (big)" "gpg --symmetric (AES256)" "age" "7z a -p -mhe=on"; do
+        if [ -n "${wall[$name]:-}" ]; then
+            printf "%-44s %s\n" "$name" "$(ratio "${wall[$name]}" "${wall[encrypt big (defaults)]}")"
+        else
+            printf "%-44s %s\n" "$name" "not installed"
+        fi
     done
-    printf "%-34s %s\n" "sha1sum big (vs digest big sha1)" "$(ratio "${wall[sha1sum big]}" "${wall[digest big (sha1)]}")"
-    printf "%-34s %s\n" "b2sum big (vs digest big blake2b)" "$(ratio "${wall[b2sum big]}" "${wall[digest big (blake2b)]}")"
+    printf "%-44s %s\n" "sha1sum big (vs digest big sha1)" "$(ratio "${wall[sha1sum big]}" "${wall[digest big (sha1)]}")"
+    printf "%-44s %s\n" "b2sum big (vs digest big blake2b)" "$(ratio "${wall[b2sum big]}" "${wall[digest big (blake2b)]}")"
 fi
 rm -rf "$work"
