@@ -33,7 +33,7 @@ std::string folderOf(const fs::path& relative) {
     return relative.has_parent_path() ? relative.begin()->string() : "";
 }
 
-// The project includes of one file, as written ("job/SingleFile.h").
+// The project includes of one file, as written ("common/SingleFile.h").
 std::vector<std::string> projectIncludes(const fs::path& file) {
     static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<std::string> found;
