@@ -1,6 +1,7 @@
 #include "PasswordInput.h"
 
 #include "StopSignals.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <termios.h>
@@ -40,7 +42,7 @@ bool waitForInput(int tty) {
         pollfd terminal{tty, POLLIN, 0};
         int result = ::ppoll(&terminal, 1, nullptr, &waitMask);
         if (result < 0 && errno == EINTR) {
-            continue;
+            continue; // a stop signal ends the loop above; any other one waits again
         }
         ready = result > 0 && (terminal.revents & POLLIN) != 0;
         break;
@@ -101,19 +103,15 @@ PasswordPair passwordFromEnvironment(const std::string& variable) {
 }
 
 PasswordPair passwordFromTerminal(bool askTwice) {
-    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty < 0) {
+    std::optional<FileHandle> tty;
+    try {
+        tty.emplace("/dev/tty", O_RDWR);
+    } catch (const std::filesystem::filesystem_error&) {
         throw PasswordError{"no terminal to ask the password on; use --password-file or --password-env"};
     }
-    try {
-        std::string first = readHidden(tty, "Password: ");
-        std::string second = askTwice ? readHidden(tty, "Re-type password: ") : first;
-        ::close(tty);
-        return {widen(first), widen(second)};
-    } catch (const PasswordInterrupted&) {
-        ::close(tty);
-        throw;
-    }
+    std::string first = readHidden(tty->fd(), "Password: ");
+    std::string second = askTwice ? readHidden(tty->fd(), "Re-type password: ") : first;
+    return {widen(first), widen(second)};
 }
 
 } // namespace quillmarsh::cli

@@ -1,5 +1,7 @@
 #include "PathCheck.h"
 
+#include "platform/PosixFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,11 +16,11 @@ std::optional<std::string> unreadableReason(const std::string& path) {
         return std::strerror(errno);
     }
     // Opening is the real test of reading; it takes nothing from the file.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return std::strerror(errno);
+    try {
+        FileHandle file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    } catch (const std::filesystem::filesystem_error& error) {
+        return error.code().message();
     }
-    ::close(fd);
     if (S_ISDIR(status.st_mode) && ::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
         return std::strerror(errno);
     }

@@ -13,7 +13,6 @@ namespace quillmarsh::cli {
 
 namespace {
 
-constexpr double kScale = 1'000'000.0;
 constexpr std::size_t kBarWidth = 24;
 constexpr std::size_t kPathWidth = 40;
 
@@ -55,7 +54,7 @@ bool TerminalFrontEnd::stopRequested() const {
 
 void TerminalFrontEnd::report(double units, const std::filesystem::path& displayPath) {
     std::lock_guard lock(mutex);
-    progressDone = units < 0 ? kScale : std::min(kScale, progressDone + units);
+    progressDone = units < 0 ? kProgressScale : std::min(kProgressScale, progressDone + units);
     if (!displayPath.empty()) {
         currentPath = narrow(pathText(displayPath));
     }
@@ -76,7 +75,7 @@ void TerminalFrontEnd::drawLocked(bool force) {
         return;
     }
     lastDrawn = now;
-    double fraction = progressDone / kScale;
+    double fraction = progressDone / kProgressScale;
     double seconds = std::chrono::duration<double>(now - started).count();
     double bytesDone = fraction * static_cast<double>(totalBytes);
     double rate = seconds > 0 ? bytesDone / seconds : 0.0;
@@ -121,7 +120,7 @@ void TerminalFrontEnd::openProgress(const std::string& title, const std::string&
 void TerminalFrontEnd::closeProgress() {
     std::lock_guard lock(mutex);
     // As the window's progress dialog does, the bar ends full, whatever was left undone.
-    progressDone = kScale;
+    progressDone = kProgressScale;
     if (barVisible) {
         drawLocked(true);
         err << "\n";

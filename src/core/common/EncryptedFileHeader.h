@@ -16,6 +16,11 @@ enum HeaderVersion : std::uint8_t {
     kVersionCurrent = 32,      // current format, header digest verified
 };
 
+// Whether a file of this version can be decrypted: the current format or the lighter edition's.
+inline bool isDecryptableVersion(std::uint8_t version) {
+    return version == kVersionLite || version >= kVersionCurrent;
+}
+
 // The 2496-byte plaintext header record that starts every encrypted file (and every block of a
 // partitioned one). doc/format.md describes each field; integers are little-endian.
 struct EncryptedFileHeader {

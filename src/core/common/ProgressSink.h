@@ -5,6 +5,9 @@
 
 namespace quillmarsh {
 
+// A job's progress runs from 0 to this many units; the job scales each file's bytes to it.
+inline constexpr double kProgressScale = 1'000'000.0;
+
 // Where a running job sends its progress and asks whether to stop. The GUI's main window implements it
 // with its thread event and safe yield; the command-line tool with a terminal bar and Ctrl-C.
 // Every method may be called from any worker thread.

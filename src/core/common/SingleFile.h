@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/EncryptedFileHeader.h"
+#include "common/ErrorCode.h"
 #include "common/FileMessage.h"
 #include "platform/FileStatus.h"
 #include "platform/TemporaryFile.h"
@@ -48,6 +49,9 @@ class SingleFile {
 
     // Appends a message to the record named by messageOwner, stamped with the local time.
     void addMessage(MessageKind kind, std::wstring text, std::int32_t code = 0);
+    void addMessage(MessageKind kind, std::wstring text, ErrorCode code) {
+        addMessage(kind, std::move(text), static_cast<std::int32_t>(code));
+    }
 
     bool hasMessage(MessageKind kind) const;
 

@@ -12,10 +12,7 @@ class UserBreak : public std::runtime_error {
 };
 
 // Whether a failure is the user's break rather than an error: a break adds no Error message anywhere.
-inline bool isUserBreak(const std::exception& error) {
-    return dynamic_cast<const UserBreak*>(&error) != nullptr;
-}
-
+// Handlers catch everything and ask this of std::current_exception().
 inline bool isUserBreak(const std::exception_ptr& error) {
     try {
         if (error) {

@@ -1,8 +1,8 @@
 #include "crypto/CipherStream.h"
 
+#include "common/FileFailure.h"
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
-#include "common/UserBreak.h"
 #include "crypto/CipherContext.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/TextConversion.h"
@@ -63,18 +63,6 @@ std::wstring cipherName(CipherId cipher) {
     return widen(CipherCatalogue().ciphers.nameOf(cipher));
 }
 
-// A failure of the stage is recorded on the destination; the user's break is not a failure and adds
-// nothing (the operation that called the stage records the break).
-void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code,
-                   const std::exception& error) {
-    destination.state = kStateFailed;
-    if (isUserBreak(error)) {
-        return;
-    }
-    destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
-    destination.addMessage(MessageKind::Debug, widen(error.what()), code);
-}
-
 } // namespace
 
 std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, CipherId cipher, ModeId mode,
@@ -104,8 +92,9 @@ std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, Cip
                                L"Encrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
                                0);
         return size;
-    } catch (const std::exception& error) {
-        recordFailure(destination, L"Unable to encrypt ", 260, error);
+    } catch (...) {
+        recordCurrentFailure(destination, ErrorCode::Encryption,
+                             L"Unable to encrypt " + pathText(destination.path));
         throw;
     }
 }
@@ -141,8 +130,9 @@ std::uint64_t decryptBody(SingleFile& destination, const SingleFile& source, Cip
                                L"Decrypted (" + cipherName(cipher) + L") to " + pathText(destination.path),
                                0);
         return size;
-    } catch (const std::exception& error) {
-        recordFailure(destination, L"Unable to decrypt ", 261, error);
+    } catch (...) {
+        recordCurrentFailure(destination, ErrorCode::Decryption,
+                             L"Unable to decrypt " + pathText(destination.path));
         throw;
     }
 }
@@ -190,8 +180,9 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
             MessageKind::Info,
             L"Decrypted LITE (" + cipherName(kCipherAes) + L") to " + pathText(destination.path), 0);
         return payloadSize;
-    } catch (const std::exception& error) {
-        recordFailure(destination, L"Unable to decrypt ", 261, error);
+    } catch (...) {
+        recordCurrentFailure(destination, ErrorCode::Decryption,
+                             L"Unable to decrypt " + pathText(destination.path));
         throw;
     }
 }

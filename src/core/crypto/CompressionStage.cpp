@@ -1,10 +1,10 @@
 #include "crypto/CompressionStage.h"
 
-#include "common/ErrorText.h"
+#include "common/FileFailure.h"
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
-#include "common/UserBreak.h"
 #include "platform/BufferedFileStream.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 
@@ -26,10 +26,6 @@ constexpr std::size_t kTransferStep = 4 * 1024 * 1024;
 // The chain hands the file its data in pieces of this size.
 constexpr std::streamsize kLinkBuffer = 64 * 1024;
 
-std::error_code lastErrorOr(std::errc fallback) {
-    return errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(fallback);
-}
-
 // The end of the chain: writes into the destination file and throws as soon as the file refuses data,
 // recording the error, since a stream buffer would swallow it while the chain is flushed.
 class CheckedFileSink {
@@ -46,8 +42,7 @@ class CheckedFileSink {
         }
         errno = 0;
         if (!file_->write(data, n)) {
-            auto error = std::make_exception_ptr(
-                std::filesystem::filesystem_error("write", *path_, lastErrorOr(std::errc::io_error)));
+            auto error = std::make_exception_ptr(systemError("write", *path_, errno != 0 ? errno : EIO));
             errors_->record(error);
             std::rethrow_exception(error);
         }
@@ -62,16 +57,6 @@ class CheckedFileSink {
 
 std::wstring compressionName(CompressionId id) {
     return widen(CompressionCatalogue().compressions.nameOf(id));
-}
-
-// Call inside a catch block. The user's break is not a failure of the stage and adds no message.
-void recordFailure(SingleFile& destination, const wchar_t* what, std::int32_t code) {
-    destination.state = kStateFailed;
-    if (isUserBreak(std::current_exception())) {
-        return;
-    }
-    destination.addMessage(MessageKind::Error, what + pathText(destination.path), code);
-    destination.addMessage(MessageKind::Debug, currentErrorText(), code);
 }
 
 } // namespace
@@ -176,7 +161,8 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
                                L"Compressed (" + compressionName(id) + L") to " + pathText(destination.path));
         return size;
     } catch (...) {
-        recordFailure(destination, L"Unable to compress ", 258);
+        recordCurrentFailure(destination, ErrorCode::Compression,
+                             L"Unable to compress " + pathText(destination.path));
         throw;
     }
 }
@@ -191,7 +177,8 @@ std::uint64_t decompressFile(SingleFile& destination, const std::filesystem::pat
                                                       pathText(destination.path));
         return size;
     } catch (...) {
-        recordFailure(destination, L"Unable to decompress ", 259);
+        recordCurrentFailure(destination, ErrorCode::Decompression,
+                             L"Unable to decompress " + pathText(destination.path));
         throw;
     }
 }

@@ -1,7 +1,7 @@
 #include "crypto/HeaderCodec.h"
 
+#include "common/FileFailure.h"
 #include "common/SingleFile.h"
-#include "common/UserBreak.h"
 #include "crypto/HashFactory.h"
 #include "crypto/LiteHeader.h"
 #include "platform/BufferedFileStream.h"
@@ -115,13 +115,8 @@ void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cip
         BufferedOutputFile out(destination.path, std::ios::trunc);
         out.stream().write(reinterpret_cast<const char*>(encrypted.data()), H::kSize);
         out.close();
-    } catch (const std::exception& error) {
-        destination.state = kStateFailed;
-        if (isUserBreak(error)) {
-            throw;
-        }
-        destination.addMessage(MessageKind::Error, L"Unable to save header file", 257);
-        destination.addMessage(MessageKind::Debug, widen(error.what()), 257);
+    } catch (...) {
+        recordCurrentFailure(destination, ErrorCode::HeaderNotSaved, L"Unable to save header file");
         throw;
     }
 }
@@ -166,13 +161,10 @@ HeaderVersion readHeaderWithMessages(SingleFile& file, std::uint64_t position, C
                                      const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out) {
     HeaderVersion version = probeHeader(file.path, position, cipher, mode, key, out);
     if (version == kVersionNotRecognised) {
-        file.addMessage(MessageKind::Error, L"Unable to read header", 256);
-        file.addMessage(MessageKind::Debug, L"Unable to read header", 256);
-        file.state = kStateFailed;
+        recordFailure(file, ErrorCode::HeaderUnreadable, L"Unable to read header", L"Unable to read header");
     } else if (version == kVersionUnmanaged) {
-        file.addMessage(MessageKind::Error, L"Unmanaged version of Quillmarsh file", 264);
-        file.addMessage(MessageKind::Debug, L"Unmanaged version of Quillmarsh file", 264);
-        file.state = kStateFailed;
+        recordFailure(file, ErrorCode::UnmanagedVersion, L"Unmanaged version of Quillmarsh file",
+                      L"Unmanaged version of Quillmarsh file");
     }
     return version;
 }

@@ -1,6 +1,7 @@
 #include "job/BlockPartitioning.h"
 
 #include "common/ErrorText.h"
+#include "common/FileFailure.h"
 #include "common/ProgressSink.h"
 #include "common/UserBreak.h"
 #include "crypto/BlockFinder.h"
@@ -10,6 +11,7 @@
 #include "platform/TextConversion.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <tbb/parallel_for.h>
 #include <vector>
 
@@ -56,14 +58,14 @@ std::uint64_t splitBlockLength(const Parameters& settings) {
 void splitFile(SingleFile& file, const Parameters& settings, std::vector<TemporaryPath>& pieces) {
     const auto& display = file.displayPath();
     postProgress(file.progressTarget, 0.0, display);
-    OpenFile in(file.path, OpenFile::Mode::Read);
+    FileHandle in(file.path, O_RDONLY);
     const std::uint64_t length = splitBlockLength(settings);
     const std::uint64_t count = file.size / length + 1;
     for (std::uint64_t i = 0; i < count; ++i) {
         pieces.push_back(createTemporaryFor(file.path, settings));
     }
     tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) {
-        OpenFile out(pieces[i].path, OpenFile::Mode::Write);
+        FileHandle out(pieces[i].path, O_WRONLY | O_NOFOLLOW);
         const std::uint64_t begin = i * length;
         copyRange(in, begin, out, 0, std::min(length, file.size - begin), kSplitRead,
                   [&](std::uint64_t bytes) {
@@ -103,17 +105,18 @@ void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& bl
     if (partition) {
         try {
             splitFile(file, settings, pieces);
-        } catch (const UserBreak&) {
+        } catch (...) {
             disposePieces(pieces, file, settings);
-            file.state = kStateFailed;
-            file.addMessage(MessageKind::Fatal, L"User Break");
-            return;
-        } catch (const std::exception& e) {
-            disposePieces(pieces, file, settings);
+            if (isUserBreak(std::current_exception())) {
+                file.state = kStateFailed;
+                file.addMessage(MessageKind::Fatal, L"User Break");
+                return;
+            }
+            // Not a failure of the file: it goes on as one block.
             pieces.clear();
             file.addMessage(MessageKind::Warning, L"Mapping error. Try to continue without partitioning.",
-                            515);
-            file.addMessage(MessageKind::Debug, widen(e.what()), 515);
+                            ErrorCode::Mapping);
+            file.addMessage(MessageKind::Debug, currentErrorText(), ErrorCode::Mapping);
         }
     }
     if (pieces.empty()) {
@@ -121,11 +124,9 @@ void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& bl
     }
     try {
         appendBlocks(file, pieces, blockList);
-    } catch (const std::exception& e) {
+    } catch (...) {
         disposePieces(pieces, file, settings);
-        file.state = kStateFailed;
-        file.addMessage(MessageKind::Error, L"Unable to map file", 515);
-        file.addMessage(MessageKind::Debug, widen(e.what()), 515);
+        recordCurrentFailure(file, ErrorCode::Mapping, L"Unable to map file");
         return;
     }
     file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(pieces.size()) + L")");
@@ -156,9 +157,9 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
             TemporaryPath piece = createTemporaryFor(file.path, settings);
             made.push_back(std::make_unique<SingleFile>(piece.path, piece.origin));
         }
-        OpenFile in(file.path, OpenFile::Mode::Read);
+        FileHandle in(file.path, O_RDONLY);
         tbb::parallel_for(std::size_t{0}, extents.size(), [&](std::size_t i) {
-            OpenFile out(made[i]->path, OpenFile::Mode::Write);
+            FileHandle out(made[i]->path, O_WRONLY | O_NOFOLLOW);
             copyRange(in, extents[i].offset, out, 0, extents[i].length, kSplitRead, [&](std::uint64_t bytes) {
                 progressStep(file.progressTarget, file.progressFactor, bytes, display);
             });
@@ -179,18 +180,14 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
         postProgress(file.progressTarget, 0.0, display);
         file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(extents.size()) + L")");
         file.state = kStateDone;
-    } catch (const std::exception& e) {
-        const bool userBreak = dynamic_cast<const UserBreak*>(&e) != nullptr;
+    } catch (...) {
         for (auto& block : made) {
             block->messageOwner = &file;
             disposeQuietly(block.get(), settings);
         }
-        file.state = kStateFailed;
-        if (userBreak) {
+        recordCurrentFailure(file, ErrorCode::Mapping, L"Unable to map file");
+        if (isUserBreak(std::current_exception())) {
             file.addMessage(MessageKind::Fatal, L"User Break");
-        } else {
-            file.addMessage(MessageKind::Error, L"Unable to map file", 515);
-            file.addMessage(MessageKind::Debug, currentErrorText(), 515);
         }
     }
 }
@@ -203,11 +200,11 @@ void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
         offsets.push_back(total);
         total += block->size;
     }
-    OpenFile out(destination, OpenFile::Mode::Write);
+    FileHandle out(destination, O_WRONLY | O_NOFOLLOW);
     const auto& display = file.displayPath();
     tbb::parallel_for(std::size_t{0}, file.blocks.size(), [&](std::size_t i) {
         const SingleFile& block = *file.blocks[i];
-        OpenFile in(block.path, OpenFile::Mode::Read);
+        FileHandle in(block.path, O_RDONLY);
         copyRange(in, 0, out, offsets[i], block.size, kJoinRead, [&](std::uint64_t bytes) {
             progressStep(block.progressTarget, block.progressFactor, bytes, display);
         });

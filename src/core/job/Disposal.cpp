@@ -1,6 +1,6 @@
 #include "job/Disposal.h"
 
-#include "common/ErrorText.h"
+#include "common/FileFailure.h"
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
 #include "platform/FaultInjection.h"
@@ -148,9 +148,7 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
         fs::remove(record.path);
         record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
     } catch (...) {
-        record.state = kStateFailed;
-        record.addMessage(MessageKind::Error, L"Unable to delete " + pathText(record.path), 263);
-        record.addMessage(MessageKind::Debug, currentErrorText(), 263);
+        recordCurrentFailure(record, ErrorCode::Delete, L"Unable to delete " + pathText(record.path));
         throw;
     }
 }
@@ -171,9 +169,7 @@ void moveResult(SingleFile& result, const SingleFile& source, const fs::path& de
             copied = true;
         }
     } catch (...) {
-        result.state = kStateFailed;
-        result.addMessage(MessageKind::Error, L"Unable to move " + pathText(result.path), 262);
-        result.addMessage(MessageKind::Debug, currentErrorText(), 262);
+        recordCurrentFailure(result, ErrorCode::Move, L"Unable to move " + pathText(result.path));
         throw;
     }
 

@@ -4,17 +4,20 @@
 #include "common/JobKeys.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
+#include "job/BlockTransforms.h"
 #include "job/DestinationConflicts.h"
 #include "job/Disposal.h"
 #include "job/DroppedPaths.h"
 #include "job/FileOperations.h"
 #include "job/Finder.h"
+#include "job/Reduce.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
 #include "platform/TextConversion.h"
 
 #include <chrono>
 #include <iomanip>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <tbb/parallel_for_each.h>
@@ -22,8 +25,6 @@
 namespace quillmarsh {
 
 namespace {
-
-constexpr double kProgressScale = 1'000'000.0;
 
 const char* progressCaptionFor(int mode) {
     switch (mode) {
@@ -38,37 +39,22 @@ const char* progressCaptionFor(int mode) {
     }
 }
 
-// Runs body on every record of the list, in parallel when asked. With a stop sink, items not yet started
-// are skipped once the user asked to stop.
-template <class Body> void forEachRecord(FileList& list, bool parallel, const ProgressSink* stop, Body body) {
-    auto visit = [&](std::unique_ptr<SingleFile>& record) {
-        if (stop != nullptr && stop->stopRequested()) {
-            return;
+// Runs body on every item, in parallel when asked. With a stop sink, items not yet started are skipped
+// once the user asked to stop.
+template <class List, class Body>
+void forEachItem(List& list, bool parallel, const ProgressSink* stop, Body body) {
+    auto visit = [&](auto& item) {
+        if (stop == nullptr || !stop->stopRequested()) {
+            body(item);
         }
-        body(*record);
     };
     if (parallel) {
         tbb::parallel_for_each(list.begin(), list.end(), visit);
     } else {
-        for (auto& record : list) {
-            visit(record);
+        for (auto& item : list) {
+            visit(item);
         }
     }
-}
-
-template <class Item, class Body> void forEachItem(std::vector<Item>& items, bool parallel, Body body) {
-    if (parallel) {
-        tbb::parallel_for_each(items.begin(), items.end(), body);
-    } else {
-        for (auto& item : items) {
-            body(item);
-        }
-    }
-}
-
-bool isDecryptionItem(int mode, const SingleFile& record) {
-    return mode == kModeDecryption ||
-           (mode == kModeAutomatic && record.header.version() != kVersionNotRecognised);
 }
 
 std::size_t utf16Length(const std::wstring& text) {
@@ -107,6 +93,294 @@ void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& fil
     }
 }
 
+// One job, phase by phase. It lives for one run of JobRunner and owns the job's lists and keys.
+class Job {
+  public:
+    Job(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue)
+        : settings(settings), progress(progress), dialogue(dialogue), mode(settings.mainModality),
+          digestMode(mode == kModeDigest), parallel(settings.useMultithreading),
+          started(std::chrono::steady_clock::now()) {}
+
+    JobSummary run(const std::vector<std::filesystem::path>& dropped) {
+        dialogue.beginJob();
+        if (checkPasswords() && compilePatterns()) {
+            deriveKeys();
+            findFiles(absoluteDroppedPaths(dropped));
+            identifyFiles();
+            sizeAndOpenProgress();
+            mapFiles();
+            transformBlocks();
+            rollUpBlocks();
+            reduceFiles();
+            cleanUpBlocks();
+            closeProgress();
+            countAndReport();
+        }
+        dialogue.endJob();
+        return std::move(summary);
+    }
+
+  private:
+    // Ends the job before anything touched the disk, with a box that says why.
+    bool refuse(const std::string& caption, const std::string& text) {
+        dialogue.showError(caption, text);
+        summary.refused = true;
+        return false;
+    }
+
+    bool checkPasswords() {
+        if (!digestMode && (settings.password.empty() || settings.password != settings.passwordRetyped)) {
+            return refuse("ERROR MESSAGE",
+                          "Passwords are empty or don't match each other.\nPlease re-type them...");
+        }
+        if (utf16Length(settings.password) > static_cast<std::size_t>(settings.keyLengthBytes)) {
+            return refuse("ERROR MESSAGE", "Secret key's overtaking KeyLen size.\nPlease re-type them...");
+        }
+        return true;
+    }
+
+    // The search patterns are compiled before anything else, so a bad one refuses the job untouched.
+    bool compilePatterns() {
+        try {
+            finder = std::make_unique<Finder>(files, settings);
+            return true;
+        } catch (const PatternError& e) {
+            return refuse("ERROR", e.what());
+        }
+    }
+
+    // PASSWD
+    void deriveKeys() {
+        if (digestMode) {
+            return;
+        }
+        keys.fileKey = KeyDerivation(settings.password, settings.keyLengthBytes, false);
+        if (settings.compatibilityMode) {
+            keys.liteKey = KeyDerivation(settings.password, settings.keyLengthBytes, true);
+        }
+    }
+
+    // FINDER
+    void findFiles(const std::vector<std::filesystem::path>& dropped) {
+        dialogue.showBusy();
+        for (const auto& path : dropped) {
+            try {
+                finder->Scan(path);
+            } catch (const std::exception&) {
+                writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
+                               "has been exceeded!\n",
+                               LogSeverity::error);
+                discoveryErrors = 1;
+                break;
+            }
+        }
+        finder.reset();
+    }
+
+    // HEADER
+    void identifyFiles() {
+        if (digestMode) {
+            return;
+        }
+        forEachItem(files, parallel, nullptr, [&](std::unique_ptr<SingleFile>& file) {
+            std::uint8_t version = identify(*file, settings.cipherId, settings.modeId, keys.fileKey);
+            if (version == kVersionNotRecognised && settings.compatibilityMode) {
+                identify(*file, kCipherAes, settings.modeId, keys.liteKey);
+            }
+        });
+    }
+
+    // SIZING and PROGRESS
+    void sizeAndOpenProgress() {
+        JobSize size = sizeJob(files, settings, mode);
+        summary.files = size.files;
+        summary.bytes = size.bytes;
+        progressFactor = size.units == 0 ? 0.0 : kProgressScale / static_cast<double>(size.units);
+        std::ostringstream title;
+        title << "Start job: " << size.files << " files, " << size.bytes << " bytes";
+        dialogue.openProgress(title.str(), progressCaptionFor(mode), size.files, size.bytes);
+    }
+
+    void reportTo(FileList& list) {
+        for (auto& record : list) {
+            record->progressTarget = &progress;
+            record->progressFactor = progressFactor;
+        }
+        if (parallel) {
+            Finder::SortSizeDecreasing(list);
+        }
+    }
+
+    bool decrypting(const SingleFile& record) const {
+        return mode == kModeDecryption ||
+               (mode == kModeAutomatic && record.header.version() != kVersionNotRecognised);
+    }
+
+    // MAP
+    void mapFiles() {
+        reportTo(files);
+        if (digestMode) {
+            return;
+        }
+        forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
+            if (decrypting(*file)) {
+                mapForDecryption(*file, settings, blocks, keys.fileKey);
+            } else {
+                mapForEncryption(*file, settings, blocks);
+            }
+        });
+    }
+
+    // CORE
+    void transformBlocks() {
+        reportTo(blocks);
+        if (digestMode) {
+            forEachItem(files, parallel, &progress,
+                        [&](std::unique_ptr<SingleFile>& file) { digestJobFile(*file, settings); });
+            return;
+        }
+        forEachItem(blocks, parallel, &progress, [&](std::unique_ptr<SingleFile>& block) {
+            if (decrypting(*block)) {
+                decryptBlock(*block, keys, settings);
+            } else {
+                encryptBlock(*block, keys, settings);
+            }
+        });
+    }
+
+    // A file takes the problems of its first failed block.
+    void rollUpBlocks() {
+        for (auto& file : files) {
+            auto failed = std::find_if(file->blocks.begin(), file->blocks.end(),
+                                       [](const SingleFile* b) { return b->state == kStateFailed; });
+            if (failed == file->blocks.end()) {
+                file->state = kStateDone;
+                continue;
+            }
+            for (const FileMessage& m : (*failed)->messages) {
+                if (m.kind >= MessageKind::Debug) {
+                    file->messages.push_back(m);
+                }
+            }
+            file->state = kStateFailed;
+        }
+    }
+
+    // REDUCE: prepare every result, refuse destinations another file holds, make the results durable,
+    // move them into place, make that durable, and only then dispose of the sources.
+    void reduceFiles() {
+        if (digestMode) {
+            return;
+        }
+        std::vector<ReduceItem> items;
+        for (auto& file : files) {
+            if (file->state == kStateDone) {
+                ReduceItem item;
+                item.file = file.get();
+                item.decrypting = decrypting(*file);
+                items.push_back(std::move(item));
+            }
+        }
+        forEachItem(items, parallel, &progress, [&](ReduceItem& item) { reducePrepare(item, settings); });
+        refuseTakenDestinations(items, files, settings);
+        try {
+            flushResultFolders(items, false);
+        } catch (const std::exception&) {
+            for (auto& item : items) {
+                if (item.result) {
+                    failUnplaced(item, settings);
+                }
+            }
+        }
+        forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reducePlace(item, settings); });
+        try {
+            flushResultFolders(items, true);
+        } catch (const std::exception&) {
+            // The results are in place but not known to be on disk: keep every source.
+            for (auto& item : items) {
+                if (item.placed) {
+                    failUnflushed(item);
+                }
+            }
+        }
+        forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reduceRelease(item, settings); });
+    }
+
+    // Leftover block files go; a failure counts as an error of the file.
+    void cleanUpBlocks() {
+        for (auto& file : files) {
+            for (SingleFile* block : file->blocks) {
+                if (block->isGeneratedName()) {
+                    block->messageOwner = file.get();
+                    disposeQuietly(block, settings);
+                }
+            }
+        }
+        summary.elapsedSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+
+    void closeProgress() {
+        stopSeen = progress.stopRequested();
+        dialogue.closeProgress();
+    }
+
+    void countAndReport() {
+        summary.errors = discoveryErrors;
+        for (const auto& file : files) {
+            if (file->state != kStateUntouched) {
+                ++summary.processed;
+            }
+            summary.errors += file->hasMessage(MessageKind::Error) ? 1 : 0;
+            summary.warnings += file->hasMessage(MessageKind::Warning) ? 1 : 0;
+            summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
+        }
+        summary.userBreak = stopSeen || progress.stopRequested();
+        summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
+                                                   summary.warnings, summary.breaks, summary.elapsedSeconds);
+        summary.outcomes = collectFileOutcomes(files);
+        // The log is written before the report is shown, so that the report can say when it was lost.
+        writeLog();
+        summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
+                             summary.summaryLines;
+        if (summary.logLost) {
+            summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
+        }
+        dialogue.showReport(summary.reportText, summary.userBreak);
+        if (settings.automaticOpenLogOnError && summary.errors != 0) {
+            dialogue.openLog(settings.logFilename, settings.textReaderPath);
+        }
+    }
+
+    void writeLog() {
+        if (!settings.turnOnFileLogging) {
+            return;
+        }
+        if (parallel && !files.empty()) {
+            Finder::SortNameIncreasing(files);
+        }
+        JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
+                              summary.summaryLines};
+        summary.logLost = !writeJobLog(files, request);
+    }
+
+    const Parameters& settings;
+    ProgressSink& progress;
+    JobDialogue& dialogue;
+    const int mode;
+    const bool digestMode;
+    const bool parallel;
+    const std::chrono::steady_clock::time_point started;
+    JobSummary summary;
+    FileList files;
+    FileList blocks;
+    JobKeys keys;
+    std::unique_ptr<Finder> finder;
+    double progressFactor = 0.0;
+    std::uint64_t discoveryErrors = 0;
+    bool stopSeen = false;
+};
+
 } // namespace
 
 std::string composeSummaryLines(std::uint64_t processed, std::uint64_t bytes, std::uint64_t errors,
@@ -125,231 +399,7 @@ JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d)
     : settings(s), progress(p), dialogue(d) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
-    const auto started = std::chrono::steady_clock::now();
-    JobSummary summary;
-    const int mode = settings.mainModality;
-    const bool digestMode = mode == kModeDigest;
-    const bool parallel = settings.useMultithreading;
-    dialogue.beginJob();
-
-    // Password check: nothing has happened yet when it refuses.
-    if (!digestMode && (settings.password.empty() || settings.password != settings.passwordRetyped)) {
-        dialogue.showError("ERROR MESSAGE",
-                           "Passwords are empty or don't match each other.\nPlease re-type them...");
-        summary.refused = true;
-        dialogue.endJob();
-        return summary;
-    }
-    if (utf16Length(settings.password) > static_cast<std::size_t>(settings.keyLengthBytes)) {
-        dialogue.showError("ERROR MESSAGE", "Secret key's overtaking KeyLen size.\nPlease re-type them...");
-        summary.refused = true;
-        dialogue.endJob();
-        return summary;
-    }
-
-    // The search patterns are compiled before anything else, so a bad one refuses the job untouched.
-    FileList files;
-    std::unique_ptr<Finder> finder;
-    try {
-        finder = std::make_unique<Finder>(files, settings);
-    } catch (const PatternError& e) {
-        dialogue.showError("ERROR", e.what());
-        summary.refused = true;
-        dialogue.endJob();
-        return summary;
-    }
-
-    // PASSWD
-    JobKeys keys;
-    if (!digestMode) {
-        keys.fileKey = KeyDerivation(settings.password, settings.keyLengthBytes, false);
-        if (settings.compatibilityMode) {
-            keys.liteKey = KeyDerivation(settings.password, settings.keyLengthBytes, true);
-        }
-    }
-
-    // FINDER
-    dialogue.showBusy();
-    std::uint64_t discoveryErrors = 0;
-    for (const auto& path : absoluteDroppedPaths(dropped)) {
-        try {
-            finder->Scan(path);
-        } catch (const std::exception&) {
-            writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
-                           "has been exceeded!\n",
-                           LogSeverity::error);
-            discoveryErrors = 1;
-            break;
-        }
-    }
-    finder.reset();
-
-    // HEADER
-    if (!digestMode) {
-        forEachRecord(files, parallel, nullptr, [&](SingleFile& file) {
-            std::uint8_t version = identify(file, settings.cipherId, settings.modeId, keys.fileKey);
-            if (version == kVersionNotRecognised && settings.compatibilityMode) {
-                identify(file, kCipherAes, settings.modeId, keys.liteKey);
-            }
-        });
-    }
-
-    // SIZING and PROGRESS
-    JobSize size = sizeJob(files, settings, mode);
-    summary.files = size.files;
-    summary.bytes = size.bytes;
-    const double progressFactor = size.units == 0 ? 0.0 : kProgressScale / static_cast<double>(size.units);
-    std::ostringstream title;
-    title << "Start job: " << size.files << " files, " << size.bytes << " bytes";
-    dialogue.openProgress(title.str(), progressCaptionFor(mode), size.files, size.bytes);
-
-    for (auto& file : files) {
-        file->progressTarget = &progress;
-        file->progressFactor = progressFactor;
-    }
-    if (parallel) {
-        Finder::SortSizeDecreasing(files);
-    }
-
-    // MAP
-    FileList blocks;
-    if (!digestMode) {
-        forEachRecord(files, parallel, &progress, [&](SingleFile& file) {
-            if (isDecryptionItem(mode, file)) {
-                mapForDecryption(file, settings, blocks, keys.fileKey);
-            } else {
-                mapForEncryption(file, settings, blocks);
-            }
-        });
-    }
-
-    // CORE
-    for (auto& block : blocks) {
-        block->progressTarget = &progress;
-        block->progressFactor = progressFactor;
-    }
-    if (parallel) {
-        Finder::SortSizeDecreasing(blocks);
-    }
-    if (digestMode) {
-        forEachRecord(files, parallel, &progress, [&](SingleFile& file) { digestJobFile(file, settings); });
-    } else {
-        forEachRecord(blocks, parallel, &progress, [&](SingleFile& block) {
-            if (isDecryptionItem(mode, block)) {
-                decryptBlock(block, keys, settings);
-            } else {
-                encryptBlock(block, keys, settings);
-            }
-        });
-    }
-
-    // Roll-up: a file takes the problems of its first failed block.
-    for (auto& file : files) {
-        auto failed = std::find_if(file->blocks.begin(), file->blocks.end(),
-                                   [](const SingleFile* b) { return b->state == kStateFailed; });
-        if (failed == file->blocks.end()) {
-            file->state = kStateDone;
-            continue;
-        }
-        for (const FileMessage& m : (*failed)->messages) {
-            if (m.kind >= MessageKind::Debug) {
-                file->messages.push_back(m);
-            }
-        }
-        file->state = kStateFailed;
-    }
-
-    // REDUCE: prepare every result, make them durable, move them into place, make that durable, and only
-    // then dispose of the sources.
-    if (!digestMode) {
-        std::vector<ReduceItem> items;
-        for (auto& file : files) {
-            if (file->state == kStateDone) {
-                ReduceItem item;
-                item.file = file.get();
-                item.decrypting = isDecryptionItem(mode, *file);
-                items.push_back(std::move(item));
-            }
-        }
-        forEachItem(items, parallel, [&](ReduceItem& item) {
-            if (!progress.stopRequested()) {
-                reducePrepare(item, settings);
-            }
-        });
-        refuseTakenDestinations(items, files, settings);
-        try {
-            flushResultFolders(items, false);
-        } catch (const std::exception&) {
-            for (auto& item : items) {
-                if (item.result) {
-                    failReduce(item, settings, false);
-                }
-            }
-        }
-        forEachItem(items, parallel, [&](ReduceItem& item) { reducePlace(item, settings); });
-        try {
-            flushResultFolders(items, true);
-        } catch (const std::exception&) {
-            // The results are in place but not known to be on disk: keep every source.
-            for (auto& item : items) {
-                if (item.placed) {
-                    failUnflushed(item);
-                }
-            }
-        }
-        forEachItem(items, parallel, [&](ReduceItem& item) { reduceRelease(item, settings); });
-    }
-
-    // Clean-up of leftover block files; a failure counts as an error of the file.
-    for (auto& file : files) {
-        for (SingleFile* block : file->blocks) {
-            if (!block->isGeneratedName()) {
-                continue;
-            }
-            block->messageOwner = file.get();
-            disposeQuietly(block, settings); // a failure is recorded in the file's messages
-        }
-    }
-    summary.elapsedSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-
-    const bool stopSeen = progress.stopRequested();
-    dialogue.closeProgress();
-
-    // Counting
-    summary.errors = discoveryErrors;
-    for (const auto& file : files) {
-        if (file->state != kStateUntouched) {
-            ++summary.processed;
-        }
-        summary.errors += file->hasMessage(MessageKind::Error) ? 1 : 0;
-        summary.warnings += file->hasMessage(MessageKind::Warning) ? 1 : 0;
-        summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
-    }
-    summary.userBreak = stopSeen || progress.stopRequested();
-    summary.outcomes = collectFileOutcomes(files);
-    summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
-                                               summary.warnings, summary.breaks, summary.elapsedSeconds);
-    // The log is written before the report is shown, so that the report can say when it was lost.
-    if (settings.turnOnFileLogging) {
-        if (settings.useMultithreading && !files.empty()) {
-            Finder::SortNameIncreasing(files);
-        }
-        JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
-                              summary.summaryLines};
-        summary.logLost = !writeJobLog(files, request);
-    }
-    summary.reportText = std::string(summary.userBreak ? "USER BREAK!\n\n" : "OPERATION COMPLETED!\n\n") +
-                         summary.summaryLines;
-    if (summary.logLost) {
-        summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
-    }
-    dialogue.showReport(summary.reportText, summary.userBreak);
-    if (settings.automaticOpenLogOnError && summary.errors != 0) {
-        dialogue.openLog(settings.logFilename, settings.textReaderPath);
-    }
-    dialogue.endJob();
-    return summary;
+    return Job(settings, progress, dialogue).run(dropped);
 }
 
 } // namespace quillmarsh

@@ -1,5 +1,7 @@
 #include "log/TextReader.h"
 
+#include "platform/PosixFile.h"
+
 #include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,8 +38,7 @@ bool openInTextReader(const std::string& readerPath, const std::string& filePath
     try {
         std::thread([child] {
             int status = 0;
-            while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
-            }
+            retryOnInterrupt([&] { return ::waitpid(child, &status, 0); });
         }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the reader still runs; it is reaped when this program ends.

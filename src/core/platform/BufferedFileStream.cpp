@@ -4,18 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace quillmarsh {
-
-namespace {
-
-[[noreturn]] void throwStreamError(const char* what, const std::filesystem::path& path) {
-    int error = errno != 0 ? errno : EIO;
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-} // namespace
 
 BufferedInputFile::BufferedInputFile(const std::filesystem::path& path, std::size_t bufferSize)
     : buffer_(new char[bufferSize]) {
@@ -24,11 +14,12 @@ BufferedInputFile::BufferedInputFile(const std::filesystem::path& path, std::siz
     errno = 0;
     stream_.open(path, std::ios::in | std::ios::binary);
     if (!stream_.is_open()) {
-        throwStreamError("open", path);
+        throwSystemError("open", path, errno != 0 ? errno : EIO);
     }
 }
 
-FileWriteBuffer::FileWriteBuffer(int fd, std::size_t size) : fd_(fd), buffer_(new char[size]), size_(size) {
+FileWriteBuffer::FileWriteBuffer(FileHandle file, std::size_t size)
+    : file_(std::move(file)), buffer_(new char[size]), size_(size) {
     setp(buffer_.get(), buffer_.get() + size_);
 }
 
@@ -37,29 +28,23 @@ FileWriteBuffer::~FileWriteBuffer() {
 }
 
 bool FileWriteBuffer::writeAll(const char* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t written = ::write(fd_, data, n);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_ = errno;
-            return false;
-        }
-        data += written;
-        n -= static_cast<std::size_t>(written);
+    try {
+        file_->writeAll(data, n);
+        return true;
+    } catch (const std::filesystem::filesystem_error& error) {
+        error_ = error.code();
+        return false;
     }
-    return true;
 }
 
 bool FileWriteBuffer::drain() {
     const auto pending = static_cast<std::size_t>(pptr() - pbase());
     setp(buffer_.get(), buffer_.get() + size_);
-    return error_ == 0 && writeAll(buffer_.get(), pending);
+    return !error_ && writeAll(buffer_.get(), pending);
 }
 
 FileWriteBuffer::int_type FileWriteBuffer::overflow(int_type c) {
-    if (fd_ < 0 || !drain()) {
+    if (!file_ || !drain()) {
         return traits_type::eof();
     }
     if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -70,7 +55,7 @@ FileWriteBuffer::int_type FileWriteBuffer::overflow(int_type c) {
 }
 
 std::streamsize FileWriteBuffer::xsputn(const char* data, std::streamsize n) {
-    if (fd_ < 0 || error_ != 0) {
+    if (!file_ || error_) {
         return 0;
     }
     auto count = static_cast<std::size_t>(n);
@@ -97,31 +82,31 @@ std::streamsize FileWriteBuffer::xsputn(const char* data, std::streamsize n) {
 }
 
 int FileWriteBuffer::sync() {
-    return fd_ >= 0 && drain() ? 0 : -1;
+    return file_ && drain() ? 0 : -1;
 }
 
 bool FileWriteBuffer::close() {
-    if (fd_ < 0) {
-        return error_ == 0;
+    if (!file_) {
+        return !error_;
     }
     bool ok = drain();
-    if (::close(fd_) != 0 && ok) {
-        error_ = errno;
-        ok = false;
+    try {
+        file_->close();
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (ok) {
+            error_ = error.code();
+            ok = false;
+        }
     }
-    fd_ = -1;
+    file_.reset();
     return ok;
 }
 
 BufferedOutputFile::BufferedOutputFile(const std::filesystem::path& path, std::ios::openmode mode,
                                        std::size_t bufferSize)
     : path_(path), stream_(nullptr) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | ((mode & std::ios::app) ? O_APPEND : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        throwStreamError("open", path);
-    }
-    buffer_ = std::make_unique<FileWriteBuffer>(fd, bufferSize);
+    const int flags = O_WRONLY | O_CREAT | ((mode & std::ios::app) ? O_APPEND : O_TRUNC);
+    buffer_ = std::make_unique<FileWriteBuffer>(FileHandle(path, flags, 0666), bufferSize);
     stream_.rdbuf(buffer_.get());
 }
 
@@ -129,9 +114,9 @@ void BufferedOutputFile::close() {
     stream_.flush();
     const bool written = stream_.good();
     if (!buffer_->close() || !written) {
-        int error = buffer_->lastError() != 0 ? buffer_->lastError() : EIO;
-        throw std::filesystem::filesystem_error("write", path_,
-                                                std::error_code(error, std::generic_category()));
+        const std::error_code error =
+            buffer_->lastError() ? buffer_->lastError() : std::make_error_code(std::errc::io_error);
+        throwSystemError("write", path_, error);
     }
 }
 

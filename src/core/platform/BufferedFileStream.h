@@ -1,11 +1,15 @@
 #pragma once
 
+#include "platform/PosixFile.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <streambuf>
+#include <system_error>
 
 namespace quillmarsh {
 
@@ -31,14 +35,15 @@ class BufferedInputFile {
 // hundreds of thousands of system calls per gigabyte.)
 class FileWriteBuffer : public std::streambuf {
   public:
-    FileWriteBuffer(int fd, std::size_t size);
+    FileWriteBuffer(FileHandle file, std::size_t size);
     ~FileWriteBuffer() override;
     FileWriteBuffer(const FileWriteBuffer&) = delete;
     FileWriteBuffer& operator=(const FileWriteBuffer&) = delete;
 
     // Writes what is buffered and closes the file; false when anything could not be written.
     bool close();
-    int lastError() const { return error_; }
+    // The first write or close error, as an error code (empty while there was none).
+    std::error_code lastError() const { return error_; }
 
   protected:
     int_type overflow(int_type c) override;
@@ -49,10 +54,10 @@ class FileWriteBuffer : public std::streambuf {
     bool writeAll(const char* data, std::size_t n);
     bool drain();
 
-    int fd_;
+    std::optional<FileHandle> file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t size_;
-    int error_ = 0;
+    std::error_code error_;
 };
 
 // A binary output file with its own large buffer, opened with std::ios::trunc or std::ios::app

@@ -1,5 +1,7 @@
 #include "platform/FileStatus.h"
 
+#include "platform/PosixFile.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -21,14 +23,13 @@ FileStatus readFileStatus(const std::filesystem::path& path) {
     const unsigned mask =
         STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_BTIME;
     if (statx(AT_FDCWD, path.c_str(), 0, mask, &sx) != 0) {
-        throw std::filesystem::filesystem_error("file_size", path,
-                                                std::error_code(errno, std::generic_category()));
+        throwSystemError("file_size", path);
     }
     if (!S_ISREG(sx.stx_mode)) {
         // Only regular files have a meaningful size; the standard query fails the same way.
         auto code = S_ISDIR(sx.stx_mode) ? std::make_error_code(std::errc::is_a_directory)
                                          : std::make_error_code(std::errc::not_supported);
-        throw std::filesystem::filesystem_error("file_size", path, code);
+        throwSystemError("file_size", path, code);
     }
     FileStatus status;
     status.size = sx.stx_size;
@@ -54,8 +55,7 @@ void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds) {
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = 0;
     if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
-        throw std::filesystem::filesystem_error("last_write_time", path,
-                                                std::error_code(errno, std::generic_category()));
+        throwSystemError("last_write_time", path);
     }
 }
 

@@ -15,8 +15,16 @@ namespace quillmarsh {
 
 namespace fs = std::filesystem;
 
+fs::filesystem_error systemError(const char* what, const fs::path& path, int error) {
+    return fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+}
+
 void throwSystemError(const char* what, const fs::path& path, int error) {
-    throw fs::filesystem_error(what, path, std::error_code(error, std::generic_category()));
+    throw systemError(what, path, error);
+}
+
+void throwSystemError(const char* what, const fs::path& path, std::error_code error) {
+    throw fs::filesystem_error(what, path, error);
 }
 
 void throwSystemError(const char* what, const fs::path& path) {
@@ -54,11 +62,25 @@ std::size_t FileHandle::read(void* data, std::size_t length) {
     auto* bytes = static_cast<std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < length) {
-        ssize_t got = ::read(fd_, bytes + done, length - done);
+        ssize_t got = retryOnInterrupt([&] { return ::read(fd_, bytes + done, length - done); });
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+            throwSystemError("read", path_);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t FileHandle::readAt(void* data, std::size_t length, std::uint64_t offset) const {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t got = retryOnInterrupt(
+            [&] { return ::pread(fd_, bytes + done, length - done, static_cast<off_t>(offset + done)); });
+        if (got < 0) {
             throwSystemError("read", path_);
         }
         if (got == 0) {
@@ -73,14 +95,26 @@ void FileHandle::writeAll(const void* data, std::size_t length) {
     beforeFileStep(FileStep::Write, path_);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (length > 0) {
-        ssize_t written = ::write(fd_, bytes, length);
+        ssize_t written = retryOnInterrupt([&] { return ::write(fd_, bytes, length); });
         if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             throwSystemError("write", path_);
         }
         bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void FileHandle::writeAllAt(const void* data, std::size_t length, std::uint64_t offset) const {
+    beforeFileStep(FileStep::Write, path_);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        ssize_t written =
+            retryOnInterrupt([&] { return ::pwrite(fd_, bytes, length, static_cast<off_t>(offset)); });
+        if (written < 0) {
+            throwSystemError("write", path_);
+        }
+        bytes += written;
+        offset += static_cast<std::uint64_t>(written);
         length -= static_cast<std::size_t>(written);
     }
 }

@@ -1,15 +1,31 @@
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 namespace quillmarsh {
 
-// Throws std::filesystem::filesystem_error for a failed system call: what names the call, error is the
-// errno value (by default the current one).
+// The error of a failed system call on a path: what names the call, error is the errno value.
+std::filesystem::filesystem_error systemError(const char* what, const std::filesystem::path& path, int error);
+
+// Throws systemError for the error given (an errno value or an error code), by default the current errno.
 [[noreturn]] void throwSystemError(const char* what, const std::filesystem::path& path, int error);
+[[noreturn]] void throwSystemError(const char* what, const std::filesystem::path& path,
+                                   std::error_code error);
 [[noreturn]] void throwSystemError(const char* what, const std::filesystem::path& path);
+
+// Repeats a system call for as long as a signal interrupts it (a result of -1 with errno EINTR).
+template <class Call> auto retryOnInterrupt(Call call) {
+    for (;;) {
+        auto result = call();
+        if (result != -1 || errno != EINTR) {
+            return result;
+        }
+    }
+}
 
 // An open file descriptor, closed when it goes out of scope. Every file the engine opens without a stream
 // goes through here, so that each open is close-on-exec and every read and write retries after a signal.
@@ -28,8 +44,12 @@ class FileHandle {
 
     // Reads up to length bytes; fewer only at the end of the file.
     std::size_t read(void* data, std::size_t length);
+    // The same at an offset, leaving the file position alone.
+    std::size_t readAt(void* data, std::size_t length, std::uint64_t offset) const;
     // Writes every byte or throws.
     void writeAll(const void* data, std::size_t length);
+    // The same at an offset, leaving the file position alone.
+    void writeAllAt(const void* data, std::size_t length, std::uint64_t offset) const;
     void sync();
     // Closes now and reports a failed close, which may carry a delayed write error.
     void close();

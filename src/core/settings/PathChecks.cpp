@@ -1,10 +1,11 @@
 #include "settings/PathChecks.h"
 
+#include "platform/PosixFile.h"
 #include "platform/SystemPaths.h"
 #include "settings/DefaultLogPath.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,23 +16,41 @@ namespace {
 // Whether the log could write to path: a regular file of this user's that opens for appending, never
 // through a link. A file the check had to create is removed again; one that was there stays as it was.
 bool logFileUsable(const std::string& path) {
-    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const int flags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK;
+    std::optional<FileHandle> file;
     bool created = false;
-    int fd = ::open(path.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) {
-        fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
-        created = fd >= 0;
-    }
-    if (fd < 0) {
+    try {
+        try {
+            file.emplace(path, flags);
+        } catch (const std::filesystem::filesystem_error& error) {
+            if (error.code() != std::errc::no_such_file_or_directory) {
+                return false;
+            }
+            file.emplace(path, flags | O_CREAT | O_EXCL, 0600);
+            created = true;
+        }
+    } catch (const std::filesystem::filesystem_error&) {
         return false;
     }
     struct stat status {};
-    const bool usable = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
-    ::close(fd);
+    const bool usable =
+        ::fstat(file->fd(), &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+    file.reset();
     if (created) {
         ::unlink(path.c_str());
     }
     return usable;
+}
+
+// Whether the reader can be opened for reading and is not a folder.
+bool readerUsable(const std::string& path) {
+    try {
+        FileHandle file(path, O_RDONLY | O_NONBLOCK);
+        struct stat status {};
+        return ::fstat(file.fd(), &status) == 0 && !S_ISDIR(status.st_mode);
+    } catch (const std::filesystem::filesystem_error&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -49,14 +68,7 @@ bool checkLogPath(std::string& path) {
 }
 
 bool checkReaderPath(std::string& path) {
-    bool readable = false;
-    int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat status {};
-        readable = ::fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode);
-        ::close(fd);
-    }
-    if (!readable) {
+    if (path.empty() || !readerUsable(path)) {
         path = defaultTextReader();
         return true;
     }

@@ -25,11 +25,10 @@ void createFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        throw fs::filesystem_error("create settings folder", folder, ec);
+        throwSystemError("create settings folder", folder, ec);
     }
     if (!fs::is_directory(folder, ec)) {
-        throw fs::filesystem_error("create settings folder", folder,
-                                   std::make_error_code(std::errc::not_a_directory));
+        throwSystemError("create settings folder", folder, std::make_error_code(std::errc::not_a_directory));
     }
 }
 

@@ -19,8 +19,6 @@ namespace quillmarsh {
 
 namespace {
 
-constexpr double kProgressScale = 1'000'000.0;
-
 // One digit after the point whatever the user's locale says about decimal separators.
 std::string percentText(double percent) {
     char buffer[32];

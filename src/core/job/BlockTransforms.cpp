@@ -1,0 +1,245 @@
+#include "job/BlockTransforms.h"
+
+#include "common/FileFailure.h"
+#include "common/UserBreak.h"
+#include "crypto/CipherStream.h"
+#include "crypto/CompressionStage.h"
+#include "crypto/DigestStage.h"
+#include "crypto/HeaderCodec.h"
+#include "job/Disposal.h"
+#include "job/TemporaryName.h"
+#include "platform/TextConversion.h"
+
+#include <span>
+#include <stdexcept>
+#include <vector>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr std::size_t kIvMaterial = 32;
+
+std::span<const std::uint8_t> ivMaterial(const EncryptedFileHeader& header) {
+    return {header.bytes.data(), kIvMaterial};
+}
+
+// The temporary files of one block operation. Those still held when the operation ends (by a failure
+// or a break) are disposed of with the settings, wiped when wiping is on; the one the operation keeps it
+// takes out with keep().
+class BlockTemporaries {
+  public:
+    BlockTemporaries(SingleFile& block, const Parameters& settings) : block_(block), settings_(settings) {}
+    ~BlockTemporaries() {
+        for (auto& record : held_) {
+            disposeQuietly(record.get(), settings_);
+        }
+    }
+    BlockTemporaries(const BlockTemporaries&) = delete;
+    BlockTemporaries& operator=(const BlockTemporaries&) = delete;
+
+    // A new temporary whose messages and progress belong to the block.
+    SingleFile& make() {
+        TemporaryPath temporary = createTemporaryFor(block_.path, settings_);
+        auto record = std::make_unique<SingleFile>(temporary.path, temporary.origin);
+        record->messageOwner = &block_;
+        record->progressTarget = block_.progressTarget;
+        record->progressFactor = block_.progressFactor;
+        held_.push_back(std::move(record));
+        return *held_.back();
+    }
+
+    // Disposes of a temporary whose data has moved on; a failure is the operation's failure.
+    void dispose(SingleFile& record) {
+        disposeWithSettings(record, settings_);
+        std::erase_if(held_, [&](const auto& held) { return held.get() == &record; });
+    }
+
+    std::unique_ptr<SingleFile> keep(SingleFile& record) {
+        auto found =
+            std::find_if(held_.begin(), held_.end(), [&](const auto& held) { return held.get() == &record; });
+        std::unique_ptr<SingleFile> kept = std::move(*found);
+        held_.erase(found);
+        return kept;
+    }
+
+  private:
+    SingleFile& block_;
+    const Parameters& settings_;
+    std::vector<std::unique_ptr<SingleFile>> held_;
+};
+
+// Records a block's failure: the break marks the block alone; any other failure marks its file too, so
+// that its later blocks are skipped.
+void failBlock(SingleFile& block, const wchar_t* what) {
+    block.state = kStateFailed;
+    if (isUserBreak(std::current_exception())) {
+        block.addMessage(MessageKind::Fatal, L"User Break");
+        return;
+    }
+    block.parent->state = kStateFailed;
+    block.addMessage(MessageKind::Error, what, ErrorCode::Block);
+}
+
+// Encrypts the block into a new temporary: content digest, compression when asked, header and body.
+std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys& keys,
+                                               const Parameters& settings, bool compress) {
+    BlockTemporaries temporaries(block, settings);
+    SingleFile& encrypted = temporaries.make();
+    block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
+    std::wstring digestText;
+    digestFile(block, settings.encryptionDigestId, digestText);
+    const SingleFile* payload = &block;
+    SingleFile* compressed = nullptr;
+    if (compress) {
+        compressed = &temporaries.make();
+        compressFile(*compressed, block, settings.compressionId, settings.compressionLevel);
+        block.compressionId = settings.compressionId;
+        if (compressed->size > 0) {
+            encrypted.progressFactor = static_cast<double>(block.size) /
+                                       static_cast<double>(compressed->size) * block.progressFactor;
+        }
+        payload = compressed;
+    } else {
+        block.compressionId = 0;
+    }
+    block.payloadSize = payload->size;
+    writeHeader(encrypted, block, settings.cipherId, settings.modeId, keys.fileKey);
+    encryptBody(encrypted, *payload, settings.cipherId, settings.modeId, keys.fileKey,
+                ivMaterial(encrypted.header));
+    if (compressed != nullptr) {
+        temporaries.dispose(*compressed);
+    }
+    return temporaries.keep(encrypted);
+}
+
+// Decrypts a current-format block into a new temporary, decompressing when the header says so, and
+// checks the content digest the header holds (with the digest it names).
+std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKeys& keys,
+                                                 const Parameters& settings) {
+    BlockTemporaries temporaries(block, settings);
+    const int compressionId = block.header.compressionId();
+    SingleFile& decrypted = temporaries.make();
+    SingleFile* result = &decrypted;
+    if (compressionId != 0) {
+        result = &temporaries.make();
+    }
+    decryptBody(decrypted, block, settings.cipherId, settings.modeId, keys.fileKey, ivMaterial(block.header),
+                block.header.headerSize());
+    if (compressionId != 0) {
+        decompressFile(*result, decrypted, compressionId);
+        temporaries.dispose(decrypted);
+    }
+    std::wstring digestText;
+    digestFile(*result, block.header.digestId(), digestText);
+    if (!sameDigest(*result, block.header)) {
+        throw std::runtime_error("Digest Error!");
+    }
+    return temporaries.keep(*result);
+}
+
+// Decrypts a lighter-edition file into a new temporary with the lighter edition's key: its CRC-32 covers
+// the payload as stored, which is decompressed afterwards when the header says so.
+std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys& keys,
+                                               const Parameters& settings) {
+    BlockTemporaries temporaries(block, settings);
+    const int compressionId = block.header.compressionId();
+    SingleFile& decrypted = temporaries.make();
+    decryptLiteFile(decrypted, block, settings.modeId, keys.liteKey, block.header.headerSize(),
+                    block.header.originalSize());
+    std::wstring digestText;
+    digestFile(decrypted, kDigestCrc32, digestText);
+    if (!sameDigest(decrypted, block.header)) {
+        throw std::runtime_error("Digest mismatch");
+    }
+    if (compressionId == 0) {
+        return temporaries.keep(decrypted);
+    }
+    SingleFile& decompressed = temporaries.make();
+    decompressFile(decompressed, decrypted, compressionId);
+    temporaries.dispose(decrypted);
+    return temporaries.keep(decompressed);
+}
+
+// The block now stands for its transformed form: its own file, a piece of a partitioned file, goes.
+void takeResult(SingleFile& block, std::unique_ptr<SingleFile> result, const Parameters& settings) {
+    if (block.parent->blockCount > 1) {
+        disposeWithSettings(block, settings);
+    }
+    block.setPath(result->path, result->origin);
+    block.progressFactor = result->progressFactor;
+    block.state = kStateDone;
+}
+
+} // namespace
+
+void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
+    SingleFile& file = *block.parent;
+    block.state = kStateDone;
+    const std::uint8_t version = file.header.version();
+    if (isDecryptableVersion(version)) {
+        block.state = kStateFailed;
+        block.addMessage(MessageKind::Error,
+                         version == kVersionLite ? L"File already encrypted (LITE)"
+                                                 : L"File already encrypted",
+                         ErrorCode::Block);
+        return;
+    }
+    if (file.state == kStateFailed) {
+        block.addMessage(MessageKind::Warning, L"Encrypt skipped " + pathText(block.path));
+        return;
+    }
+    const bool compress = settings.applyCompressionBeforeEnc && !skipCompression(file, settings);
+    try {
+        takeResult(block, encryptToTemporary(block, keys, settings, compress), settings);
+    } catch (...) {
+        if (file.blockCount > 1) {
+            disposeQuietly(&block, settings);
+        }
+        failBlock(block, L"Unable to encrypt");
+    }
+}
+
+void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
+    SingleFile& file = *block.parent;
+    block.state = kStateDone;
+    const std::uint8_t version = block.header.version();
+    const bool lite = version == kVersionLite;
+    if (!isDecryptableVersion(version)) {
+        block.state = kStateFailed;
+        block.addMessage(MessageKind::Error, L"File not encrypted", ErrorCode::NotEncrypted);
+        return;
+    }
+    if (file.state == kStateFailed) {
+        block.addMessage(MessageKind::Warning, L"Decrypt skipped " + pathText(block.path));
+        return;
+    }
+    try {
+        block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
+        auto result =
+            lite ? decryptLiteEdition(block, keys, settings) : decryptCurrentFormat(block, keys, settings);
+        result->progressFactor = block.progressFactor;
+        takeResult(block, std::move(result), settings);
+    } catch (...) {
+        if (file.blockCount > 1) {
+            disposeQuietly(&block, settings);
+        }
+        failBlock(block, lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt");
+    }
+}
+
+void digestJobFile(SingleFile& file, const Parameters& settings) {
+    try {
+        std::wstring text = L"ok";
+        digestFile(file, settings.digestId, text);
+        file.state = kStateDone;
+    } catch (...) {
+        if (isUserBreak(std::current_exception())) {
+            file.addMessage(MessageKind::Fatal, L"User Break");
+            return;
+        }
+        recordCurrentFailure(file, ErrorCode::Digest, L"Unable to digest file.");
+    }
+}
+
+} // namespace quillmarsh
