@@ -1,0 +1,211 @@
+#include "crypto/OnePassDecryption.h"
+
+#include "common/FileFailure.h"
+#include "common/ProgressSink.h"
+#include "common/SingleFile.h"
+#include "crypto/CipherContext.h"
+#include "crypto/CipherStream.h"
+#include "crypto/CompressionCodecs.h"
+#include "crypto/DigestStage.h"
+#include "crypto/HashFactory.h"
+#include "crypto/PieceBuffers.h"
+#include "crypto/PiecePipeline.h"
+#include "platform/PosixFile.h"
+#include "platform/TextConversion.h"
+
+#include <algorithm>
+#include <cryptopp/filters.h>
+#include <fcntl.h>
+#include <stdexcept>
+#include <string>
+
+namespace quillmarsh {
+
+namespace {
+
+constexpr std::size_t kPiecesInFlight = 4;
+
+enum class Stage { Decrypt, Decompress };
+
+struct Piece {
+    std::size_t index = 0;
+    ByteBuffer encrypted; // read from the body
+    ByteBuffer payload;   // what the cipher made of it
+    ByteBuffer content;   // what the decompressor made of the payload
+};
+
+class FileContentSink : public ContentSink {
+  public:
+    explicit FileContentSink(const std::filesystem::path& path)
+        : file_(path, O_WRONLY | O_CREAT | O_TRUNC, 0666) {}
+    void write(const char* data, std::size_t n) override { file_.writeAll(data, n); }
+    void finish() override { file_.close(); }
+
+  private:
+    FileHandle file_;
+};
+
+class DiscardingContentSink : public ContentSink {
+  public:
+    void write(const char*, std::size_t) override {}
+    void finish() override {}
+};
+
+std::wstring cipherName(CipherId cipher) {
+    return widen(CipherCatalogue().ciphers.nameOf(cipher));
+}
+
+void recordStageFailure(SingleFile& result, Stage stage) {
+    if (stage == Stage::Decompress) {
+        recordCurrentFailure(result, ErrorCode::Decompression,
+                             L"Unable to decompress " + pathText(result.path));
+    } else {
+        recordCurrentFailure(result, ErrorCode::Decryption, L"Unable to decrypt " + pathText(result.path));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<ContentSink> fileContentSink(const std::filesystem::path& path) {
+    return std::make_unique<FileContentSink>(path);
+}
+
+std::unique_ptr<ContentSink> discardingContentSink() {
+    return std::make_unique<DiscardingContentSink>();
+}
+
+std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, ContentSink& sink,
+                               CipherId cipher, ModeId mode, const CryptoPP::SecByteBlock& fileKey,
+                               std::uint64_t bodyStart) {
+    FirstFailure<Stage> failure;
+    try {
+        const EncryptedFileHeader& header = source.header;
+        const CompressionId compressionId = header.compressionId();
+        const DigestId digestId = header.digestId();
+        const std::filesystem::path display = result.displayPath();
+        ProgressSink* target = result.progressTarget;
+        const double bodyFactor = result.progressFactor * (compressionId != 0 ? 2.0 : 1.0);
+        const std::uint64_t bodyLength = source.size > bodyStart ? source.size - bodyStart : 0;
+        // The stage writing the content answers for its write errors.
+        const Stage producer = compressionId != 0 ? Stage::Decompress : Stage::Decrypt;
+
+        auto hash = makeHash(digestId);
+        FileHandle input(source.path, O_RDONLY);
+        std::unique_ptr<CipherContext> context;
+        std::unique_ptr<CryptoPP::StreamTransformationFilter> decryptor;
+        CipherOutputBuffer* payloadOutput = nullptr;
+        std::unique_ptr<StreamCodec> decompressor;
+        failure.guard(Stage::Decrypt, [&] {
+            if (!hash) {
+                throw std::invalid_argument("unknown digest number " + std::to_string(digestId));
+            }
+            context = makeBodyContext(Direction::Decrypt, cipher, mode, fileKey,
+                                      {header.bytes.data(), CipherContext::kIvSize});
+            payloadOutput = new CipherOutputBuffer();
+            decryptor =
+                std::make_unique<CryptoPP::StreamTransformationFilter>(context->mode(), payloadOutput);
+        });
+        if (compressionId != 0) {
+            failure.guard(Stage::Decompress, [&] { decompressor = makeDecompressor(compressionId); });
+        }
+
+        const std::size_t pieces = static_cast<std::size_t>(
+            std::max<std::uint64_t>(1, (bodyLength + kCipherStepSize - 1) / kCipherStepSize));
+        std::uint64_t payloadSize = 0;
+        std::uint64_t contentSize = 0;
+
+        PiecePipeline<Piece> pipeline(std::min(pieces, kPiecesInFlight));
+        const std::vector<PiecePipeline<Piece>::Stage> stages = {
+            [&](Piece& piece) {
+                failure.guard(Stage::Decrypt, [&] {
+                    throwIfStopRequested(target);
+                    const std::uint64_t offset = static_cast<std::uint64_t>(piece.index) * kCipherStepSize;
+                    const auto wanted = static_cast<std::size_t>(
+                        std::min<std::uint64_t>(kCipherStepSize, bodyLength - offset));
+                    piece.encrypted.resize(wanted);
+                    if (input.readAt(piece.encrypted.data(), wanted, bodyStart + offset) != wanted) {
+                        throw std::runtime_error("Unexpected end of file " + source.path.string());
+                    }
+                });
+            },
+            [&](Piece& piece) {
+                failure.guard(Stage::Decrypt, [&] {
+                    piece.payload.clear();
+                    payloadOutput->setTarget(&piece.payload);
+                    decryptor->Put(reinterpret_cast<const CryptoPP::byte*>(piece.encrypted.data()),
+                                   piece.encrypted.size());
+                    if (piece.index + 1 == pieces) {
+                        decryptor->MessageEnd(); // checks and removes the ecb and cbc padding
+                    }
+                    payloadSize += piece.payload.size();
+                });
+            },
+            [&](Piece& piece) {
+                if (!decompressor) {
+                    return;
+                }
+                failure.guard(Stage::Decompress, [&] {
+                    piece.content.clear();
+                    BufferAppender content(piece.content);
+                    decompressor->update(piece.payload.data(), piece.payload.size(), content);
+                    if (piece.index + 1 == pieces) {
+                        decompressor->finish(content);
+                    }
+                });
+            },
+            [&](Piece& piece) {
+                const ByteBuffer& content = decompressor ? piece.content : piece.payload;
+                hash->Update(reinterpret_cast<const CryptoPP::byte*>(content.data()), content.size());
+                failure.guard(producer, [&] { sink.write(content.data(), content.size()); });
+                contentSize += content.size();
+                postProgress(target,
+                             static_cast<double>(piece.encrypted.size()) * bodyFactor +
+                                 static_cast<double>(content.size()) * result.progressFactor,
+                             display);
+                throwIfStopRequested(target);
+            },
+        };
+
+        postProgress(target, 0.0, display);
+        pipeline.run(pieces, stages);
+        failure.guard(Stage::Decrypt, [&] {
+            const std::uint64_t expected = header.payloadSize();
+            if (payloadSize != expected) {
+                throw std::runtime_error("The body holds " + std::to_string(payloadSize) +
+                                         " payload bytes; its header says " + std::to_string(expected));
+            }
+        });
+        failure.guard(producer, [&] { sink.finish(); });
+        postProgress(target, 0.0, display);
+
+        result.size = contentSize;
+        result.addMessage(MessageKind::Info,
+                          L"Decrypted (" + cipherName(cipher) + L") to " + pathText(result.path), 0);
+        if (compressionId != 0) {
+            result.addMessage(MessageKind::Info,
+                              L"Decompressed (" +
+                                  widen(CompressionCatalogue().compressions.nameOf(compressionId)) +
+                                  L") to " + pathText(result.path));
+        }
+        std::vector<std::uint8_t> digest(hash->DigestSize());
+        hash->TruncatedFinal(digest.data(), digest.size());
+        recordContentDigest(result, digestId, std::move(digest));
+        if (!sameDigest(result, header)) {
+            throw std::runtime_error("Digest Error!");
+        }
+        return contentSize;
+    } catch (...) {
+        if (!failure.any()) {
+            result.state = kStateFailed; // the user's break, or a digest that does not match
+            throw;
+        }
+        try {
+            std::rethrow_exception(failure.error());
+        } catch (...) {
+            recordStageFailure(result, failure.stage());
+            throw;
+        }
+    }
+}
+
+} // namespace quillmarsh
