@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <cryptopp/filters.h>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <tbb/task_group.h>
 
 namespace quillmarsh {
 
@@ -31,7 +33,68 @@ struct Piece {
     std::size_t index = 0;
     ByteBuffer encrypted; // read from the body
     ByteBuffer payload;   // what the cipher made of it
-    ByteBuffer content;   // what the decompressor made of the payload
+};
+
+// Takes decompressed content in any amounts and hands it on, in pieces of at most one step, to the digest
+// and the content sink, which work on one piece in a task of their own while the decompressor makes the
+// next. Memory stays at two pieces whatever the compression ratio (a piece of payload may hold gigabytes
+// of zeros).
+class ContentHandOff : public ByteSink {
+  public:
+    ContentHandOff(CryptoPP::HashTransformation& hash, ContentSink& sink)
+        : hash_(hash), sink_(sink), filling_(kCipherStepSize), handed_(kCipherStepSize) {}
+    ~ContentHandOff() override {
+        try {
+            group_->wait();
+        } catch (...) {
+            // The run failed already; its first error is reported.
+        }
+    }
+    ContentHandOff(const ContentHandOff&) = delete;
+    ContentHandOff& operator=(const ContentHandOff&) = delete;
+
+    void write(const char* data, std::size_t n) override {
+        while (n > 0) {
+            const std::size_t taken = std::min(n, kCipherStepSize - filling_.size());
+            filling_.append(data, taken);
+            data += taken;
+            n -= taken;
+            total_ += taken;
+            if (filling_.size() == kCipherStepSize) {
+                handOff();
+            }
+        }
+    }
+
+    // Hands on the rest and waits for the digest and the sink; throws what they threw.
+    void finish() {
+        handOff();
+        group_->wait();
+    }
+
+    std::uint64_t total() const { return total_; }
+
+  private:
+    void handOff() {
+        group_->wait(); // the previous piece is done (and its error thrown here)
+        std::swap(filling_, handed_);
+        filling_.clear();
+        if (handed_.empty()) {
+            return;
+        }
+        group_->run([this] {
+            hash_.Update(reinterpret_cast<const CryptoPP::byte*>(handed_.data()), handed_.size());
+            sink_.write(handed_.data(), handed_.size());
+        });
+    }
+
+    CryptoPP::HashTransformation& hash_;
+    ContentSink& sink_;
+    ByteBuffer filling_;
+    ByteBuffer handed_;
+    std::uint64_t total_ = 0;
+    // Held by pointer: its destructor may throw, which a sink's destructor must not; it is waited for first.
+    std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
 };
 
 class FileContentSink : public ContentSink {
@@ -105,8 +168,10 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
             decryptor =
                 std::make_unique<CryptoPP::StreamTransformationFilter>(context->mode(), payloadOutput);
         });
+        std::optional<ContentHandOff> handOff;
         if (compressionId != 0) {
             failure.guard(Stage::Decompress, [&] { decompressor = makeDecompressor(compressionId); });
+            handOff.emplace(*hash, sink);
         }
 
         const std::size_t pieces = static_cast<std::size_t>(
@@ -141,26 +206,26 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
                 });
             },
             [&](Piece& piece) {
-                if (!decompressor) {
-                    return;
+                const std::uint64_t before = contentSize;
+                if (handOff) {
+                    failure.guard(Stage::Decompress, [&] {
+                        decompressor->update(piece.payload.data(), piece.payload.size(), *handOff);
+                        if (piece.index + 1 == pieces) {
+                            decompressor->finish(*handOff);
+                            handOff->finish();
+                        }
+                    });
+                    contentSize = handOff->total();
+                } else {
+                    hash->Update(reinterpret_cast<const CryptoPP::byte*>(piece.payload.data()),
+                                 piece.payload.size());
+                    failure.guard(Stage::Decrypt,
+                                  [&] { sink.write(piece.payload.data(), piece.payload.size()); });
+                    contentSize += piece.payload.size();
                 }
-                failure.guard(Stage::Decompress, [&] {
-                    piece.content.clear();
-                    BufferAppender content(piece.content);
-                    decompressor->update(piece.payload.data(), piece.payload.size(), content);
-                    if (piece.index + 1 == pieces) {
-                        decompressor->finish(content);
-                    }
-                });
-            },
-            [&](Piece& piece) {
-                const ByteBuffer& content = decompressor ? piece.content : piece.payload;
-                hash->Update(reinterpret_cast<const CryptoPP::byte*>(content.data()), content.size());
-                failure.guard(producer, [&] { sink.write(content.data(), content.size()); });
-                contentSize += content.size();
                 postProgress(target,
                              static_cast<double>(piece.encrypted.size()) * bodyFactor +
-                                 static_cast<double>(content.size()) * result.progressFactor,
+                                 static_cast<double>(contentSize - before) * result.progressFactor,
                              display);
                 throwIfStopRequested(target);
             },
