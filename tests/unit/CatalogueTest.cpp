@@ -384,7 +384,7 @@ TEST(CatalogueTest, EveryCipherNameAndKeyLengthGivesItsPublishedBlock) {
     }
 }
 
-TEST(CatalogueTest, CompressionFiltersRoundTrip) {
+TEST(CatalogueTest, CompressionCodecsRoundTrip) {
     std::string data;
     for (int i = 0; data.size() < 200000; ++i) {
         data += "line " + std::to_string(i % 97) + " of a compressible text\n";
