@@ -1,13 +1,14 @@
 // Paths on the window program's command line, as a terminal or a file manager gives them: the window
-// starts as usual and runs a job on them in its current mode, as a drop of them would.
+// starts as usual and runs a job on them in its current mode, as a drop of them would. A window manager
+// runs, as on the desktop a file manager starts the program from.
 #include "ChildProcess.h"
 #include "WindowProgram.h"
 #include "XDisplay.h"
 #include "XInput.h"
+#include "XServers.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <gmock/gmock.h>
 
 namespace quillmarsh::e2e {
@@ -23,6 +24,7 @@ class GivenPathsTest : public ::testing::Test {
     void SetUp() override {
         sandbox = std::make_unique<Sandbox>(::testing::UnitTest::GetInstance()->current_test_info()->name());
         x = std::make_unique<XDisplay>();
+        windowManager = std::make_unique<WindowManager>(*x);
         sandbox->writeSettings({.mode = 4}); // Digest
     }
 
@@ -41,14 +43,7 @@ class GivenPathsTest : public ::testing::Test {
     void closeProgram() {
         focusWindow(program->mainWindow());
         pressKeys("Escape");
-        const auto exited = program->waitForExit(10);
-        if (!exited) {
-            for (XWindow w : x->windowsOf(program->pid())) {
-                std::cerr << "DEBUG window " << w << " '" << x->title(w) << "'\n";
-            }
-            std::cerr << "DEBUG main " << program->mainWindow() << "\n"; std::cerr << "DEBUG errors: " << program->errors() << "\n";
-        }
-        EXPECT_EQ(exited, 0);
+        EXPECT_EQ(program->waitForExit(), 0);
         EXPECT_FALSE(hasToolkitWarnings(program->errors())) << program->errors();
     }
 
@@ -56,6 +51,7 @@ class GivenPathsTest : public ::testing::Test {
 
     std::unique_ptr<Sandbox> sandbox;
     std::unique_ptr<XDisplay> x;
+    std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<WindowProgram> program;
 };
 
