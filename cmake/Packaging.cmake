@@ -6,7 +6,7 @@ set(CPACK_PACKAGE_VENDOR "Quillmarsh")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt, decrypt and digest your own files")
 set(CPACK_PACKAGE_DESCRIPTION
     "A small window on the desktop encrypts, decrypts or digests the files and folders dropped on it, "
-    "on all processor cores, with a report and an activity log; quillmarsh-cli runs the same jobs from "
+    "on all processor cores, with a report and an activity log. quillmarsh-cli runs the same jobs from "
     "a terminal or a script.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
