@@ -199,6 +199,9 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
 }
 
 TEST(CliInstallTest, InstallGivesFileManagersAWayToHandFilesToTheWindow) {
+    if (!QUILLMARSH_WITH_GUI) {
+        GTEST_SKIP() << "built without the window program";
+    }
     Sandbox box;
     const fs::path prefix = box.root() / "prefix";
     std::string output;
@@ -257,20 +260,27 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
 
     // Its dependencies come from the libraries the programs link.
     ASSERT_EQ(shell("dpkg-deb -f " + quoted(package.string()) + " Depends", output), 0) << output;
-    for (const std::string library : {"libc6", "libcrypto++", "libwxgtk3.2", "libtbb", "libzstd"}) {
+    for (const std::string library : {"libc6", "libcrypto++", "libtbb", "libzstd"}) {
         EXPECT_THAT(output, HasSubstr(library));
+    }
+    if (QUILLMARSH_WITH_GUI) {
+        EXPECT_THAT(output, HasSubstr("libwxgtk3.2"));
     }
 
     const fs::path unpacked = box.root() / "unpacked";
     ASSERT_EQ(shell("dpkg-deb -x " + quoted(package.string()) + " " + quoted(unpacked.string()), output), 0)
         << output;
     const fs::path usr = unpacked / "usr";
-    for (const fs::path file :
-         {"bin/quillmarsh", "bin/quillmarsh-cli", "share/applications/quillmarsh.desktop",
-          "share/pixmaps/quillmarsh.png", "share/quillmarsh/copyrights.txt",
-          "share/man/man1/quillmarsh-cli.1", "share/bash-completion/completions/quillmarsh-cli",
-          "share/kio/servicemenus/quillmarsh.desktop", "share/nemo/actions/quillmarsh.nemo_action",
-          "share/quillmarsh/scripts/Quillmarsh"}) {
+    std::vector<fs::path> files{"bin/quillmarsh-cli", "share/man/man1/quillmarsh-cli.1",
+                                "share/bash-completion/completions/quillmarsh-cli"};
+    if (QUILLMARSH_WITH_GUI) {
+        files.insert(files.end(),
+                     {"bin/quillmarsh", "share/applications/quillmarsh.desktop",
+                      "share/pixmaps/quillmarsh.png", "share/quillmarsh/copyrights.txt",
+                      "share/kio/servicemenus/quillmarsh.desktop",
+                      "share/nemo/actions/quillmarsh.nemo_action", "share/quillmarsh/scripts/Quillmarsh"});
+    }
+    for (const fs::path& file : files) {
         EXPECT_TRUE(fs::exists(usr / file)) << file;
     }
     ASSERT_EQ(shell(quoted((usr / "bin" / "quillmarsh-cli").string()) + " --version", output), 0) << output;
