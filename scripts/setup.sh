@@ -15,6 +15,7 @@ packages=(
     xvfb xauth xdotool openbox
     coreutils xdg-utils
     bash-completion groff-base man-db
+    dpkg-dev
 )
 
 missing=()

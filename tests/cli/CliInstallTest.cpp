@@ -1,5 +1,7 @@
-// The manual page, the bash completion and where `cmake --install` puts them.
+// What `cmake --install` and the Debian package put where: the manual page, the bash completion, the
+// desktop and file-manager files.
 #include "CliRunner.h"
+#include "ProductInfo.h"
 #include "common/Catalogue.h"
 #include "settings/Parameters.h"
 #include "settings/SettingAssignment.h"
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <regex>
@@ -193,4 +196,93 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
               0)
         << output;
     EXPECT_THAT(output, HasSubstr("-F _quillmarsh_cli quillmarsh-cli"));
+}
+
+TEST(CliInstallTest, InstallGivesFileManagersAWayToHandFilesToTheWindow) {
+    if (!QUILLMARSH_WITH_GUI) {
+        GTEST_SKIP() << "built without the window program";
+    }
+    Sandbox box;
+    const fs::path prefix = box.root() / "prefix";
+    std::string output;
+    ASSERT_EQ(shell(quoted(CMAKE_COMMAND) + " --install " + quoted(QUILLMARSH_BUILD_DIR) + " --prefix " +
+                        quoted(prefix.string()),
+                    output),
+              0)
+        << output;
+    const fs::path share = prefix / "share";
+    // "Open with" hands the selected files to the program as arguments.
+    EXPECT_THAT(readText(share / "applications" / "quillmarsh.desktop"), HasSubstr("\nExec=quillmarsh %F\n"));
+    const auto executable = [](const fs::path& file) {
+        return fs::exists(file) &&
+               (fs::status(file).permissions() & fs::perms::owner_exec) != fs::perms::none;
+    };
+    const fs::path serviceMenu = share / "kio" / "servicemenus" / "quillmarsh.desktop";
+    EXPECT_TRUE(executable(serviceMenu)) << "Dolphin ignores a service menu that is not executable";
+    EXPECT_THAT(readText(serviceMenu), HasSubstr("\nExec=quillmarsh -- %F\n"));
+    EXPECT_THAT(readText(share / "nemo" / "actions" / "quillmarsh.nemo_action"),
+                HasSubstr("\nExec=quillmarsh -- %F\n"));
+
+    // The script, run as Nautilus and Nemo run it (in the folder shown, the selected names as its
+    // arguments), passes every name on as it is, a name starting with a dash too.
+    const fs::path script = share / "quillmarsh" / "scripts" / "Quillmarsh";
+    ASSERT_TRUE(executable(script));
+    const fs::path fakeBin = box.root() / "fake-bin";
+    fs::create_directories(fakeBin);
+    {
+        std::ofstream fake(fakeBin / "quillmarsh");
+        fake << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n";
+    }
+    fs::permissions(fakeBin / "quillmarsh", fs::perms::owner_all);
+    ASSERT_EQ(shell("cd " + quoted(box.data().string()) + " && PATH=" + quoted(fakeBin.string()) +
+                        ":\"$PATH\" " + quoted(script.string()) + " 'a b.txt' -x.txt",
+                    output),
+              0)
+        << output;
+    EXPECT_EQ(output, "[--]\n[a b.txt]\n[-x.txt]\n");
+}
+
+// The Debian package holds what an install holds, under /usr, and its programs run from it.
+TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
+    Sandbox box;
+    std::string output;
+    ASSERT_EQ(shell(quoted(CPACK_COMMAND) + " --config " +
+                        quoted((fs::path(QUILLMARSH_BUILD_DIR) / "CPackConfig.cmake").string()) +
+                        " -G DEB -B " + quoted(box.root().string()),
+                    output),
+              0)
+        << output;
+    ASSERT_EQ(shell("dpkg --print-architecture", output), 0);
+    const std::string architecture = output.substr(0, output.find('\n'));
+    const fs::path package =
+        box.root() / ("quillmarsh_" + std::string(kVersion) + "_" + architecture + ".deb");
+    ASSERT_TRUE(fs::exists(package)) << package;
+
+    // Its dependencies come from the libraries the programs link.
+    ASSERT_EQ(shell("dpkg-deb -f " + quoted(package.string()) + " Depends", output), 0) << output;
+    for (const std::string library : {"libc6", "libcrypto++", "libtbb", "libzstd"}) {
+        EXPECT_THAT(output, HasSubstr(library));
+    }
+    if (QUILLMARSH_WITH_GUI) {
+        EXPECT_THAT(output, HasSubstr("libwxgtk3.2"));
+    }
+
+    const fs::path unpacked = box.root() / "unpacked";
+    ASSERT_EQ(shell("dpkg-deb -x " + quoted(package.string()) + " " + quoted(unpacked.string()), output), 0)
+        << output;
+    const fs::path usr = unpacked / "usr";
+    std::vector<fs::path> files{"bin/quillmarsh-cli", "share/man/man1/quillmarsh-cli.1",
+                                "share/bash-completion/completions/quillmarsh-cli"};
+    if (QUILLMARSH_WITH_GUI) {
+        files.insert(files.end(),
+                     {"bin/quillmarsh", "share/applications/quillmarsh.desktop",
+                      "share/pixmaps/quillmarsh.png", "share/quillmarsh/copyrights.txt",
+                      "share/kio/servicemenus/quillmarsh.desktop",
+                      "share/nemo/actions/quillmarsh.nemo_action", "share/quillmarsh/scripts/Quillmarsh"});
+    }
+    for (const fs::path& file : files) {
+        EXPECT_TRUE(fs::exists(usr / file)) << file;
+    }
+    ASSERT_EQ(shell(quoted((usr / "bin" / "quillmarsh-cli").string()) + " --version", output), 0) << output;
+    EXPECT_EQ(output, "quillmarsh-cli " + std::string(kVersion) + "\n");
 }

@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/AvxRefusal.h"
+#include "app/GivenPaths.h"
 #include "app/NoDisplayMessage.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <wx/cmdline.h>
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -47,6 +49,28 @@ bool cApp::OnInit() {
     mainWindow->SetIcons(wxIconBundle(icon));
     mainWindow->Show();
     SetTopWindow(mainWindow);
+    if (!givenPaths.empty()) {
+        // Once the window shows and the event loop runs, as for a drop.
+        mainWindow->CallAfter([window = mainWindow, paths = givenPaths] { window->runGivenPathsJob(paths); });
+    }
+    return true;
+}
+
+void cApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    wxApp::OnInitCmdLine(parser);
+    parser.AddParam("file or folder", wxCMD_LINE_VAL_STRING,
+                    wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+}
+
+bool cApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (!wxApp::OnCmdLineParsed(parser)) {
+        return false;
+    }
+    std::vector<std::string> arguments;
+    for (std::size_t i = 0; i < parser.GetParamCount(); ++i) {
+        arguments.emplace_back(parser.GetParam(i).fn_str());
+    }
+    givenPaths = quillmarsh::givenPaths(arguments);
     return true;
 }
 

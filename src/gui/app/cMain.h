@@ -45,6 +45,10 @@ class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
     // The context menu's entries in their order, with separators.
     static std::unique_ptr<wxMenu> makeContextMenu();
 
+    // Runs a job on the paths given to the program at its start, as a drop of them would. When one of
+    // them does not exist or cannot be read, a box names it and no job runs: the user meant all of them.
+    void runGivenPathsJob(const std::vector<std::filesystem::path>& givenPaths);
+
     // ProgressSink: called by a job from any thread.
     void report(double units, const std::filesystem::path& displayPath) override;
     void yield() override;

@@ -1,5 +1,6 @@
 // The main window as a job's front end: progress events, the progress dialog, the busy notice and the
 // message boxes of a job.
+#include "app/GivenPaths.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "job/JobRunner.h"
@@ -46,6 +47,16 @@ void cMain::_OnDropFiles(wxDropFilesEvent& event) {
 
 void cMain::runDroppedJob(const std::vector<std::filesystem::path>& droppedPaths) {
     JobRunner(parameters, *this, *this).run(droppedPaths);
+}
+
+void cMain::runGivenPathsJob(const std::vector<std::filesystem::path>& givenPaths) {
+    const std::string unreadable = unreadablePathLines(givenPaths);
+    if (!unreadable.empty()) {
+        showError("ERROR MESSAGE",
+                  "These files or folders cannot be worked on, so nothing was done:\n\n" + unreadable);
+        return;
+    }
+    runDroppedJob(givenPaths);
 }
 
 void cMain::report(double units, const std::filesystem::path& displayPath) {

@@ -79,6 +79,9 @@ ChildProcess::ChildProcess(const Options& options) {
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (!options.workingFolder.empty() && ::chdir(options.workingFolder.c_str()) != 0) {
+            ::_exit(127);
+        }
         ::execvpe(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }

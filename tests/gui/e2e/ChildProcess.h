@@ -20,6 +20,7 @@ class ChildProcess {
         std::vector<std::string> unsetVariables;
         std::vector<std::string> setVariables; // NAME=VALUE
         int passedDescriptor = -1;             // given to the program as its descriptor 3
+        std::filesystem::path workingFolder;   // the test's current folder when empty
     };
 
     explicit ChildProcess(const Options& options);

@@ -69,10 +69,14 @@ void Sandbox::writeSettings(const StartSettings& start) const {
     EXPECT_FALSE(problem.has_value()) << problem.value_or("");
 }
 
-WindowProgram::WindowProgram(XDisplay& x, const Sandbox& sandbox)
+WindowProgram::WindowProgram(XDisplay& x, const Sandbox& sandbox, const StartCommand& command)
     : display(x), errorFile(sandbox.home() / "quillmarsh-errors.txt") {
     ChildProcess::Options options;
-    options.arguments = {QUILLMARSH_PROGRAM};
+    options.arguments = {command.program.empty() ? std::string(QUILLMARSH_PROGRAM)
+                                                 : command.program.string()};
+    options.arguments.insert(options.arguments.end(), command.arguments.begin(), command.arguments.end());
+    options.workingFolder = command.folder;
+    options.setVariables = command.setVariables;
     options.outputFile = sandbox.home() / "quillmarsh-output.txt";
     options.errorFile = errorFile;
     process = std::make_unique<ChildProcess>(options);

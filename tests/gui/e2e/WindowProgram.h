@@ -43,10 +43,20 @@ class Sandbox {
     std::filesystem::path homePath;
 };
 
+// How the window program is started: its command line after the program's name and its current folder
+// (the test's when empty), or another program in its place (a script that starts it), with variables
+// set in its environment (NAME=VALUE).
+struct StartCommand {
+    std::vector<std::string> arguments{};
+    std::filesystem::path folder{};
+    std::filesystem::path program{};
+    std::vector<std::string> setVariables{};
+};
+
 // The built window program, started in the sandbox on the test's X server.
 class WindowProgram {
   public:
-    WindowProgram(XDisplay& display, const Sandbox& sandbox);
+    WindowProgram(XDisplay& display, const Sandbox& sandbox, const StartCommand& command = {});
 
     int pid() const { return process->pid(); }
     // The main window, once it shows (0 when it never did: the test has failed then).

@@ -1,4 +1,4 @@
-#include "PathCheck.h"
+#include "platform/PathCheck.h"
 
 #include "platform/PosixFile.h"
 
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quillmarsh::cli {
+namespace quillmarsh {
 
 std::optional<std::string> unreadableReason(const std::string& path) {
     struct stat status {};
@@ -27,4 +27,4 @@ std::optional<std::string> unreadableReason(const std::string& path) {
     return std::nullopt;
 }
 
-} // namespace quillmarsh::cli
+} // namespace quillmarsh
