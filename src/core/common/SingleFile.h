@@ -70,8 +70,8 @@ class SingleFile {
     // its job ran, and is neither disposed of nor replaced.
     FileSnapshot snapshot;
     std::vector<std::uint8_t> digest;
-    std::int32_t digestId = 0;
-    std::int32_t compressionId = 0;
+    DigestId digestId = kDigestNone;
+    CompressionId compressionId = kCompressionNone;
     std::int32_t state = kStateUntouched;
     EncryptedFileHeader header;
     std::uint64_t blockNumber = 0;

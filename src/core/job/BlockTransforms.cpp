@@ -101,7 +101,7 @@ std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys&
         }
         payload = compressed;
     } else {
-        block.compressionId = 0;
+        block.compressionId = kCompressionNone;
     }
     block.payloadSize = payload->size;
     writeHeader(encrypted, block, settings.cipherId, settings.modeId, keys.fileKey);
@@ -118,15 +118,15 @@ std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys&
 std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKeys& keys,
                                                  const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    const int compressionId = block.header.compressionId();
+    const CompressionId compressionId = block.header.compressionId();
     SingleFile& decrypted = temporaries.make();
     SingleFile* result = &decrypted;
-    if (compressionId != 0) {
+    if (compressionId != kCompressionNone) {
         result = &temporaries.make();
     }
     decryptBody(decrypted, block, settings.cipherId, settings.modeId, keys.fileKey, ivMaterial(block.header),
                 block.header.headerSize());
-    if (compressionId != 0) {
+    if (compressionId != kCompressionNone) {
         decompressFile(*result, decrypted, compressionId);
         temporaries.dispose(decrypted);
     }
@@ -143,7 +143,7 @@ std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKey
 std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys& keys,
                                                const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    const int compressionId = block.header.compressionId();
+    const CompressionId compressionId = block.header.compressionId();
     SingleFile& decrypted = temporaries.make();
     decryptLiteFile(decrypted, block, settings.modeId, keys.liteKey, block.header.headerSize(),
                     block.header.originalSize());
@@ -152,7 +152,7 @@ std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys&
     if (!sameDigest(decrypted, block.header)) {
         throw std::runtime_error("Digest mismatch");
     }
-    if (compressionId == 0) {
+    if (compressionId == kCompressionNone) {
         return temporaries.keep(decrypted);
     }
     SingleFile& decompressed = temporaries.make();
