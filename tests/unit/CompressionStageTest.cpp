@@ -59,9 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{kCompressionZstd, 1, 0}, RoundTripCase{kCompressionZstd, 9, 70000},
                       RoundTripCase{kCompressionZstd, 1, 4 * kMiB + 123},
                       RoundTripCase{kCompressionNone, 0, 70000}),
-    [](const auto& info) {
-        return "id" + std::to_string(idNumber(info.param.id)) + "_level" + std::to_string(info.param.level) +
-               "_size" + std::to_string(info.param.size);
+    [](const auto& testInfo) {
+        return "id" + std::to_string(idNumber(testInfo.param.id)) + "_level" +
+               std::to_string(testInfo.param.level) + "_size" + std::to_string(testInfo.param.size);
     });
 
 std::string compressToBytes(CompressionId id, int level, const std::string& original) {
