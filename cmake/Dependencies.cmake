@@ -3,8 +3,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 
-find_package(Boost 1.74 REQUIRED COMPONENTS
-    serialization iostreams log log_setup filesystem date_time program_options thread)
+# Only the compiled parts the code includes; Boost.Log brings the libraries it needs itself, and
+# Date_Time, UUID and the smart pointers are header-only.
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization iostreams log)
 find_package(TBB REQUIRED)
 find_package(Poco REQUIRED COMPONENTS Foundation Net)
 find_package(ZLIB REQUIRED)

@@ -7,7 +7,6 @@ packages=(
     build-essential cmake pkg-config ninja-build
     libcrypto++-dev
     libboost-dev libboost-serialization-dev libboost-iostreams-dev libboost-log-dev
-    libboost-filesystem-dev libboost-date-time-dev libboost-program-options-dev libboost-thread-dev
     libtbb-dev libpoco-dev
     zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
     libwxgtk3.2-dev libgtk-3-dev libx11-dev
@@ -16,6 +15,7 @@ packages=(
     coreutils xdg-utils
     bash-completion groff-base man-db
     dpkg-dev
+    clang-format
 )
 
 missing=()

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Version.h"
+
 // Facts about this build and the maker's addresses, kept in one place.
 namespace quillmarsh {
 
 inline constexpr const char* kProductName = "Quillmarsh";
-inline constexpr const char* kVersion = QUILLMARSH_VERSION;
 inline constexpr const char* kWebSite = "https://www.quillmarsh.example/";
 inline constexpr const char* kDonationPage = "https://www.quillmarsh.example/donate";
 inline constexpr const char* kHelpPage = "https://www.quillmarsh.example/help";

@@ -87,7 +87,7 @@ std::vector<std::string> completions(const std::string& line) {
     return result;
 }
 
-std::vector<std::string> namesOf(const NameTable& table) {
+template <typename Number> std::vector<std::string> namesOf(const NameTable<Number>& table) {
     std::vector<std::string> names;
     for (const auto& [name, number] : table.entries()) {
         names.push_back(name);

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--set", "aes.digestForEncryption=blake2b", "--set",
                                 "aes.encryptionAlgorithm=rc6", "--set", "aes.operationMode=ofb", "--set",
                                 "aes.algorithmCompression=lzma"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(CliJobTest, MangledNamesAreRandomAndRestoredOnDecryption) {
     Sandbox box;

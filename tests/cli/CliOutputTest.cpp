@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, DigestLinesTest,
                                            DigestToolCase{"sha256", "sha256sum"},
                                            DigestToolCase{"sha512", "sha512sum"},
                                            DigestToolCase{"blake2b", "b2sum"}),
-                         [](const auto& info) { return info.param.digest; });
+                         [](const auto& testInfo) { return testInfo.param.digest; });
 
 TEST(CliOutputTest, DigestModeNamesAFileItCannotReadAndPrintsTheOthers) {
     Sandbox box;

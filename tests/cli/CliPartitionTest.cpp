@@ -75,7 +75,7 @@ TEST_P(PartitionTest, RoundTripsAsASequenceOfCompleteBlocks) {
 INSTANTIATE_TEST_SUITE_P(Sizes, PartitionTest,
                          ::testing::Values(PartitionCase{"JustOverThreshold", 100 * kMiB + 1, 6},
                                            PartitionCase{"ExactMultipleEndsInEmptyBlock", 120 * kMiB, 7}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(CliPartitionTest, DamagedSecondBlockHeaderFailsMappingAndKeepsTheFile) {
     Sandbox box;

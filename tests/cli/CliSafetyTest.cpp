@@ -237,8 +237,8 @@ TEST(CliSafetyTest, PermissionsSurviveARoundTrip) {
 // A settings file naming the given log, as the window would have saved it.
 fs::path settingsNamingLog(const Sandbox& box, const fs::path& log) {
     std::string text = readText(fs::path(QUILLMARSH_TEST_DATA_DIR) / "settings" / "version20.xml");
-    const std::string from = "<aes.logFilename>";
-    const auto begin = text.find(from) + from.size();
+    const std::string logKey = "<aes.logFilename>";
+    const auto begin = text.find(logKey) + logKey.size();
     text.replace(begin, text.find("</aes.logFilename>") - begin, log.string());
     for (const auto& [from, to] :
          {std::pair<std::string, std::string>{"<aes.turnOnFileLogging>0<", "<aes.turnOnFileLogging>1<"},

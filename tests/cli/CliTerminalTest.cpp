@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(Stops, PromptStopTest,
                          ::testing::Values(PromptStopCase{"CtrlCAtFirstPrompt", 0, true, SIGINT, 130},
                                            PromptStopCase{"CtrlCAtSecondPrompt", 1, true, SIGINT, 130},
                                            PromptStopCase{"SigtermAtFirstPrompt", 0, false, SIGTERM, 143}),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });

@@ -13,7 +13,7 @@ namespace quillmarsh::testing {
 // returns. The dialog is not really shown: the actions play the user's part.
 template <class T> class RunInModal : public wxExpectModalBase<T, RunInModal<T>> {
   public:
-    explicit RunInModal(std::function<int(T*)> actions) : actions(std::move(actions)) {}
+    explicit RunInModal(std::function<int(T*)> inModal) : actions(std::move(inModal)) {}
 
   protected:
     int OnInvoked(T* dialog) const override { return actions(dialog); }
@@ -25,7 +25,7 @@ template <class T> class RunInModal : public wxExpectModalBase<T, RunInModal<T>>
 // Expects the "WARNING" box of a corrected setting, with its exclamation icon and exactly this text.
 class ExpectSettingWarning : public wxExpectModalBase<wxMessageDialog, ExpectSettingWarning> {
   public:
-    explicit ExpectSettingWarning(const wxString& message) : message(message) {}
+    explicit ExpectSettingWarning(const wxString& expected) : message(expected) {}
 
   protected:
     int OnInvoked(wxMessageDialog* box) const override {
@@ -43,8 +43,8 @@ class ExpectSettingWarning : public wxExpectModalBase<wxMessageDialog, ExpectSet
 // Expects the folder picker, checks where it starts and answers with a folder (or Cancel).
 class ExpectFolderPicker : public wxExpectModalBase<wxDirDialog, ExpectFolderPicker> {
   public:
-    ExpectFolderPicker(const wxString& start, const wxString& answer, int id = wxID_OK)
-        : start(start), answer(answer), id(id) {}
+    ExpectFolderPicker(const wxString& startFolder, const wxString& picked, int button = wxID_OK)
+        : start(startFolder), answer(picked), id(button) {}
 
   protected:
     int OnInvoked(wxDirDialog* picker) const override {

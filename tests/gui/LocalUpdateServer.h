@@ -22,8 +22,8 @@ namespace quillmarsh::testing {
 class LocalUpdateServer {
   public:
     // Answers with the given text; without one, stays silent.
-    explicit LocalUpdateServer(std::optional<std::string> answer)
-        : listener(Poco::Net::SocketAddress("127.0.0.1", 0)), answer(std::move(answer)),
+    explicit LocalUpdateServer(std::optional<std::string> answerText)
+        : listener(Poco::Net::SocketAddress("127.0.0.1", 0)), answer(std::move(answerText)),
           requestSeen(requestPromise.get_future()), releaseSeen(releasePromise.get_future()) {
         worker = std::thread([this] { serve(); });
     }

@@ -73,7 +73,7 @@ TEST_F(MainWindowCommandsTest, OtherOptionsKeepThePasswordAndAreApplied) {
     EXPECT_EQ(window->parameters.password, L"Marsh-quill 42");
     EXPECT_EQ(window->passwordField->GetValue(), "Marsh-quill 42");
     EXPECT_EQ(window->parameters.encryptionAlgorithm, "serpent");
-    EXPECT_EQ(window->parameters.cipherId, 3); // resolved
+    EXPECT_EQ(window->parameters.cipherId, kCipherSerpent); // resolved
     EXPECT_FALSE(window->parameters.alwaysStayOnTop);
     EXPECT_FALSE(window->HasFlag(wxSTAY_ON_TOP));
 }

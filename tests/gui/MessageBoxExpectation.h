@@ -9,8 +9,9 @@ namespace quillmarsh::testing {
 // Expects a message box with this caption, text and icon, and answers it.
 class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessageBox> {
   public:
-    ExpectMessageBox(const wxString& caption, const wxString& message, long icon, int answer = wxID_OK)
-        : caption(caption), message(message), icon(icon), answer(answer) {}
+    ExpectMessageBox(const wxString& expectedCaption, const wxString& expectedMessage, long expectedIcon,
+                     int button = wxID_OK)
+        : caption(expectedCaption), message(expectedMessage), icon(expectedIcon), answer(button) {}
 
   protected:
     int OnInvoked(wxMessageDialog* box) const override {
@@ -30,8 +31,8 @@ class ExpectMessageBox : public wxExpectModalBase<wxMessageDialog, ExpectMessage
 // Expects a message box whose text starts with the given words, and answers it.
 class ExpectMessageBoxStarting : public wxExpectModalBase<wxMessageDialog, ExpectMessageBoxStarting> {
   public:
-    ExpectMessageBoxStarting(const wxString& caption, const wxString& start)
-        : caption(caption), start(start) {}
+    ExpectMessageBoxStarting(const wxString& expectedCaption, const wxString& messageStart)
+        : caption(expectedCaption), start(messageStart) {}
 
   protected:
     int OnInvoked(wxMessageDialog* box) const override {

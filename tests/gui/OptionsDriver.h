@@ -15,7 +15,7 @@ namespace quillmarsh::testing {
 // Plays the user's part in the options dialog, finding every control by its fixed id.
 class OptionsDriver {
   public:
-    explicit OptionsDriver(wxDialog* dialog) : dialog(dialog) {}
+    explicit OptionsDriver(wxDialog* driven) : dialog(driven) {}
 
     wxTreeCtrl* tree() const;
     // Selects the tree item with this text, which switches pages.

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         CipherCatalogue catalogue;
         const ModeId mode = catalogue.modes.lookup(argv[4]);
         const int keyBytes = catalogue.keyLengths.lookup(argv[5]);
-        if (mode == 0 || keyBytes == 0) {
+        if (mode == kModeNone || keyBytes == 0) {
             std::cerr << "unknown mode or key length\n";
             return 2;
         }

@@ -20,7 +20,7 @@ constexpr std::uint64_t kHeader = EncryptedFileHeader::kSize;
 // A partitioned file made as the job makes one: each block encrypted on its own, then joined.
 class PartitionedFile {
   public:
-    PartitionedFile(ModeId mode, std::vector<std::size_t> blockSizes) : mode(mode) {
+    PartitionedFile(ModeId fileMode, std::vector<std::size_t> blockSizes) : mode(fileMode) {
         Bytes whole;
         for (std::size_t i = 0; i < blockSizes.size(); ++i) {
             Bytes part = patternBytes(blockSizes[i], static_cast<std::uint32_t>(i + 11));

@@ -10,6 +10,7 @@
 #include <cryptopp/filters.h>
 #include <cryptopp/hex.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -92,63 +93,72 @@ std::string pushThrough(const std::string& data, CompressionId id, int level, bo
 
 } // namespace
 
+namespace {
+
+// Checks a table against its entries, given with the numbers they are stored as, and that names only
+// match exactly: capitals, blanks on either side and prefixes are unknown.
+template <typename Number>
+void expectTable(const char* label, const NameTable<Number>& table,
+                 const std::map<std::string, int>& entries) {
+    SCOPED_TRACE(label);
+    std::map<std::string, int> stored;
+    for (const auto& [name, number] : table.entries()) {
+        stored.emplace(name, static_cast<int>(number));
+    }
+    EXPECT_EQ(stored, entries);
+    for (const auto& [name, number] : entries) {
+        EXPECT_EQ(table.lookup(name), Number{number}) << name;
+        EXPECT_EQ(table.nameOf(Number{number}), name) << number;
+        std::string upper = name;
+        for (char& ch : upper) {
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        }
+        if (upper != name) {
+            EXPECT_EQ(table.lookup(upper), Number{}) << upper;
+        }
+        EXPECT_EQ(table.lookup(" " + name), Number{}) << name;
+        EXPECT_EQ(table.lookup(name + " "), Number{}) << name;
+        EXPECT_EQ(table.lookup(name.substr(0, name.size() - 1)), Number{}) << name;
+    }
+    EXPECT_EQ(table.lookup(""), Number{});
+    EXPECT_EQ(table.nameOf(Number{0}), "");
+    EXPECT_EQ(table.nameOf(Number{-1}), "");
+}
+
+} // namespace
+
 TEST(CatalogueTest, NamesAndNumbers) {
     CipherCatalogue ciphers;
     DigestCatalogue digests;
     CompressionCatalogue compressions;
-    struct Case {
-        const NameTable& table;
-        std::map<std::string, int> entries;
-    };
-    const Case cases[] = {
-        {ciphers.ciphers,
-         {{"aes", 1}, {"rijndael", 2}, {"serpent", 3}, {"twofish", 4}, {"rc6", 5}, {"mars", 6}}},
-        {ciphers.modes, {{"cbc", 1}, {"cfb", 2}, {"ecb", 3}, {"ofb", 4}, {"ctr", 5}}},
-        {ciphers.keyLengths, {{"128", 16}, {"192", 24}, {"256", 32}}},
-        {digests.digests,
-         {{"crc32", 1},
-          {"sha1", 2},
-          {"sha256", 3},
-          {"sha512", 4},
-          {"sha3-256", 5},
-          {"sha3-512", 6},
-          {"shake-128", 7},
-          {"shake-256", 8},
-          {"whirlpool", 9},
-          {"tiger", 10},
-          {"ripemd128", 11},
-          {"ripemd256", 12},
-          {"ripemd320", 13},
-          {"blake2b", 14},
-          {"blake2s", 15}}},
-        {compressions.compressions, {{"gzip", 1}, {"bzip2", 2}, {"lzma", 3}, {"zstd", 4}}},
-        {compressions.levels, {{"fastest", 1}, {"fast", 3}, {"normal", 5}, {"good", 7}, {"best", 9}}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.table.entries(), c.entries);
-        for (const auto& [name, number] : c.entries) {
-            EXPECT_EQ(c.table.lookup(name), number) << name;
-            EXPECT_EQ(c.table.nameOf(number), name) << number;
-            // Exact comparison: capitals, blanks on either side and prefixes are unknown.
-            std::string upper = name;
-            for (char& ch : upper) {
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            }
-            if (upper != name) {
-                EXPECT_EQ(c.table.lookup(upper), 0) << upper;
-            }
-            EXPECT_EQ(c.table.lookup(" " + name), 0) << name;
-            EXPECT_EQ(c.table.lookup(name + " "), 0) << name;
-            EXPECT_EQ(c.table.lookup(name.substr(0, name.size() - 1)), 0) << name;
-        }
-        EXPECT_EQ(c.table.lookup(""), 0);
-        EXPECT_EQ(c.table.nameOf(0), "");
-        EXPECT_EQ(c.table.nameOf(-1), "");
-    }
-    EXPECT_EQ(digests.digests.nameOf(16), "");
-    EXPECT_EQ(ciphers.ciphers.lookup("Rijndael"), 0);
-    EXPECT_EQ(digests.digests.lookup("SHA1"), 0);
-    EXPECT_EQ(digests.digests.lookup(" sha1"), 0);
+    expectTable("ciphers", ciphers.ciphers,
+                {{"aes", 1}, {"rijndael", 2}, {"serpent", 3}, {"twofish", 4}, {"rc6", 5}, {"mars", 6}});
+    expectTable("modes", ciphers.modes, {{"cbc", 1}, {"cfb", 2}, {"ecb", 3}, {"ofb", 4}, {"ctr", 5}});
+    expectTable("key lengths", ciphers.keyLengths, {{"128", 16}, {"192", 24}, {"256", 32}});
+    expectTable("digests", digests.digests,
+                {{"crc32", 1},
+                 {"sha1", 2},
+                 {"sha256", 3},
+                 {"sha512", 4},
+                 {"sha3-256", 5},
+                 {"sha3-512", 6},
+                 {"shake-128", 7},
+                 {"shake-256", 8},
+                 {"whirlpool", 9},
+                 {"tiger", 10},
+                 {"ripemd128", 11},
+                 {"ripemd256", 12},
+                 {"ripemd320", 13},
+                 {"blake2b", 14},
+                 {"blake2s", 15}});
+    expectTable("compressions", compressions.compressions,
+                {{"gzip", 1}, {"bzip2", 2}, {"lzma", 3}, {"zstd", 4}});
+    expectTable("levels", compressions.levels,
+                {{"fastest", 1}, {"fast", 3}, {"normal", 5}, {"good", 7}, {"best", 9}});
+    EXPECT_EQ(digests.digests.nameOf(DigestId{16}), "");
+    EXPECT_EQ(ciphers.ciphers.lookup("Rijndael"), kCipherNone);
+    EXPECT_EQ(digests.digests.lookup("SHA1"), kDigestNone);
+    EXPECT_EQ(digests.digests.lookup(" sha1"), kDigestNone);
 }
 
 TEST(CatalogueTest, RijndaelIsAesUnderItsOwnNumber) {
@@ -160,7 +170,7 @@ TEST(CatalogueTest, RijndaelIsAesUnderItsOwnNumber) {
     const auto key = keyBytes(std::string(32, '\x5a'));
     const std::string iv(16, '\x01');
     const std::string data = "the same bytes under either name";
-    for (ModeId mode = kModeCbc; mode <= kModeCtr; ++mode) {
+    for (ModeId mode : {kModeCbc, kModeCfb, kModeEcb, kModeOfb, kModeCtr}) {
         const std::string asAes = transform(Direction::Encrypt, kCipherAes, mode, key, iv, data);
         EXPECT_EQ(transform(Direction::Encrypt, kCipherRijndael, mode, key, iv, data), asAes) << mode;
         EXPECT_EQ(transform(Direction::Decrypt, kCipherRijndael, mode, key, iv, asAes), data) << mode;
@@ -196,10 +206,10 @@ TEST(CatalogueTest, DigestSizesAndOptionsDialogFigures) {
     EXPECT_EQ(digests.shownDigestBits("md5"), 160);
     EXPECT_EQ(digests.shownBlockBits("md5"), 512);
     EXPECT_EQ(digests.shownDigestBits("SHA3-256"), 160);
-    EXPECT_EQ(DigestCatalogue::digestSize(0), 0U);
-    EXPECT_EQ(DigestCatalogue::digestSize(16), 0U);
-    EXPECT_EQ(makeHash(0), nullptr);
-    EXPECT_EQ(makeHash(16), nullptr);
+    EXPECT_EQ(DigestCatalogue::digestSize(kDigestNone), 0U);
+    EXPECT_EQ(DigestCatalogue::digestSize(DigestId{16}), 0U);
+    EXPECT_EQ(makeHash(kDigestNone), nullptr);
+    EXPECT_EQ(makeHash(DigestId{16}), nullptr);
 
     CipherCatalogue ciphers;
     EXPECT_EQ(ciphers.blockBits("aes"), 128);
@@ -215,7 +225,7 @@ TEST(CatalogueTest, EveryDigestNameGivesItsPublishedDigests) {
     for (const PublishedDigest& row : kPublishedDigests) {
         SCOPED_TRACE(std::string(row.name) + " of \"" + row.message + "\"");
         const DigestId id = catalogue.digests.lookup(row.name);
-        ASSERT_NE(id, 0);
+        ASSERT_NE(id, kDigestNone);
         std::string hex = toHex(digestOf(id, row.message));
         if (id == kDigestCrc32) {
             // The library writes the CRC least significant byte first; documents print it the other way.
@@ -257,10 +267,10 @@ TEST(CatalogueTest, EveryCipherModeAndKeyLengthRoundTrips) {
         }
     }
     const auto key = keyBytes(std::string(16, 'k'));
-    EXPECT_EQ(CipherContext::create(Direction::Encrypt, 0, kModeCbc, key,
+    EXPECT_EQ(CipherContext::create(Direction::Encrypt, kCipherNone, kModeCbc, key,
                                     reinterpret_cast<const CryptoPP::byte*>(iv.data())),
               nullptr);
-    EXPECT_EQ(CipherContext::create(Direction::Encrypt, kCipherAes, 6, key,
+    EXPECT_EQ(CipherContext::create(Direction::Encrypt, kCipherAes, ModeId{6}, key,
                                     reinterpret_cast<const CryptoPP::byte*>(iv.data())),
               nullptr);
 }
@@ -364,7 +374,7 @@ TEST(CatalogueTest, EveryCipherNameAndKeyLengthGivesItsPublishedBlock) {
         SCOPED_TRACE(std::string(row.cipher) + "/" + row.keyLength);
         const CipherId cipher = catalogue.ciphers.lookup(row.cipher);
         const int keySize = catalogue.keyLengths.lookup(row.keyLength);
-        ASSERT_NE(cipher, 0);
+        ASSERT_NE(cipher, kCipherNone);
         const auto key = keyBytes(fromHex(row.key));
         ASSERT_EQ(key.size(), static_cast<std::size_t>(keySize));
         const std::string noIv(CipherContext::kIvSize, '\0');
@@ -402,6 +412,6 @@ TEST(CatalogueTest, CompressionCodecsRoundTrip) {
         EXPECT_EQ(pushThrough(pushThrough(small, id, 9, true, 7), id, 0, false, 5), small) << name;
     }
     // No compression: the chain copies.
-    EXPECT_EQ(pushThrough(data, 0, 5, true), data);
-    EXPECT_EQ(pushThrough(data, 0, 0, false), data);
+    EXPECT_EQ(pushThrough(data, kCompressionNone, 5, true), data);
+    EXPECT_EQ(pushThrough(data, kCompressionNone, 0, false), data);
 }

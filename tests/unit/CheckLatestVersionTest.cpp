@@ -27,8 +27,8 @@ class OneShotServer {
   public:
     enum class Reply { Now, WhenReleased, Never };
 
-    explicit OneShotServer(std::string answer, Reply reply = Reply::Now)
-        : listener(Poco::Net::SocketAddress("127.0.0.1", 0)), answer(std::move(answer)), reply(reply),
+    explicit OneShotServer(std::string answerText, Reply replyWhen = Reply::Now)
+        : listener(Poco::Net::SocketAddress("127.0.0.1", 0)), answer(std::move(answerText)), reply(replyWhen),
           requestSeen(requestPromise.get_future().share()), released(releasePromise.get_future().share()) {
         worker = std::thread([this] { serve(); });
     }

@@ -32,7 +32,7 @@ class CompressionRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(CompressionRoundTrip, RestoresTheBytes) {
     TestFolder folder;
     const RoundTripCase& c = GetParam();
-    std::string original = sampleBytes(c.size, static_cast<std::uint32_t>(c.id * 100 + c.level));
+    std::string original = sampleBytes(c.size, static_cast<std::uint32_t>(idNumber(c.id) * 100 + c.level));
     auto source = makeFile(folder / "source", original);
     auto packed = makeFile(folder / "packed");
     auto restored = makeFile(folder / "restored");
@@ -43,7 +43,7 @@ TEST_P(CompressionRoundTrip, RestoresTheBytes) {
     std::uint64_t restoredSize = decompressFile(*restored, *packed, c.id);
     EXPECT_EQ(restoredSize, original.size());
     EXPECT_EQ(readTextFile(restored->path), original);
-    if (c.id != 0 && c.size > 64 * 1024) {
+    if (c.id != kCompressionNone && c.size > 64 * 1024) {
         EXPECT_LT(packedSize, original.size());
     }
 }
@@ -57,10 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{kCompressionLzma, 1, 0}, RoundTripCase{kCompressionLzma, 5, 70000},
                       RoundTripCase{kCompressionLzma, 1, 4 * kMiB + 123},
                       RoundTripCase{kCompressionZstd, 1, 0}, RoundTripCase{kCompressionZstd, 9, 70000},
-                      RoundTripCase{kCompressionZstd, 1, 4 * kMiB + 123}, RoundTripCase{0, 0, 70000}),
-    [](const auto& info) {
-        return "id" + std::to_string(info.param.id) + "_level" + std::to_string(info.param.level) + "_size" +
-               std::to_string(info.param.size);
+                      RoundTripCase{kCompressionZstd, 1, 4 * kMiB + 123},
+                      RoundTripCase{kCompressionNone, 0, 70000}),
+    [](const auto& testInfo) {
+        return "id" + std::to_string(idNumber(testInfo.param.id)) + "_level" +
+               std::to_string(testInfo.param.level) + "_size" + std::to_string(testInfo.param.size);
     });
 
 std::string compressToBytes(CompressionId id, int level, const std::string& original) {
@@ -215,7 +216,7 @@ TEST(CompressionStage, FullDestinationFailsCompression) {
     }
     TestFolder folder;
     auto source = makeFile(folder / "source", sampleBytes(100000));
-    for (CompressionId id : {0, kCompressionGzip, kCompressionZstd}) {
+    for (CompressionId id : {kCompressionNone, kCompressionGzip, kCompressionZstd}) {
         auto packed = makeFile(folder / "packed");
         packed->path = "/dev/full"; // every write fails with "no space left"
         EXPECT_ANY_THROW(compressFile(*packed, *source, id, 1)) << id;

@@ -54,26 +54,32 @@ TEST_P(DigestKnownAnswer, MatchesTheReferenceTools) {
 INSTANTIATE_TEST_SUITE_P(
     Fixture, DigestKnownAnswer,
     ::testing::Values(
-        KnownAnswer{1, "3f9705c3"}, KnownAnswer{2, "3501f08fb12fca145492cfd934473da5307e487e"},
-        KnownAnswer{3, "d6e2f896ab0f16645fc316fe4f65f98df3cdaf77c0e4201312c8bef031958e14"},
+        KnownAnswer{DigestId{1}, "3f9705c3"},
+        KnownAnswer{DigestId{2}, "3501f08fb12fca145492cfd934473da5307e487e"},
+        KnownAnswer{DigestId{3}, "d6e2f896ab0f16645fc316fe4f65f98df3cdaf77c0e4201312c8bef031958e14"},
         KnownAnswer{
-            4, "b98c50c29aa1872df906671b4bc3c004b8831d857c61ea555cdc2e6507ef16ed091a35cd3bdd5016eab5945d2a"
-               "9977ecf152e91dc7738a77c537dc55ce1bc9cd"},
-        KnownAnswer{5, "2b794f291bb4478fb93aec1086e2aa1539f3fbe4117cceb85f9ae30781f3cfa0"},
+            DigestId{4},
+            "b98c50c29aa1872df906671b4bc3c004b8831d857c61ea555cdc2e6507ef16ed091a35cd3bdd5016eab5945d2a"
+            "9977ecf152e91dc7738a77c537dc55ce1bc9cd"},
+        KnownAnswer{DigestId{5}, "2b794f291bb4478fb93aec1086e2aa1539f3fbe4117cceb85f9ae30781f3cfa0"},
         KnownAnswer{
-            6, "40f97f81f95cdddf427d8fc066873998eec6c0364020e156b50ee35731ecb3250a884b5f6e8655af5096b6abda"
-               "4d126ae2fe333aff5011e6599a4a19ef161743"},
-        KnownAnswer{7, "9dc0a90c199bed8f0610f31c928a27f24b6c47a706fa0f60091ead3a30243f63"},
+            DigestId{6},
+            "40f97f81f95cdddf427d8fc066873998eec6c0364020e156b50ee35731ecb3250a884b5f6e8655af5096b6abda"
+            "4d126ae2fe333aff5011e6599a4a19ef161743"},
+        KnownAnswer{DigestId{7}, "9dc0a90c199bed8f0610f31c928a27f24b6c47a706fa0f60091ead3a30243f63"},
         KnownAnswer{
-            8, "aefb13f3827079ac1319bb50d832e1ee781e520544d4afe6649f47493f09efcb89cc5ad06771312aaeff373e0f"
-               "3e65e5bae3014a8da54255604a3a41ca07f840"},
+            DigestId{8},
+            "aefb13f3827079ac1319bb50d832e1ee781e520544d4afe6649f47493f09efcb89cc5ad06771312aaeff373e0f"
+            "3e65e5bae3014a8da54255604a3a41ca07f840"},
         KnownAnswer{
-            9, "4faa84dee17a8770777b128106c7e56fc6968aef5285ce22ed8ddbd77a8b8d439da4333d0d6250e0d2ff5bf0f8"
-               "f481f8069826150438c9499ad6d7b24049a36c"},
+            DigestId{9},
+            "4faa84dee17a8770777b128106c7e56fc6968aef5285ce22ed8ddbd77a8b8d439da4333d0d6250e0d2ff5bf0f8"
+            "f481f8069826150438c9499ad6d7b24049a36c"},
         KnownAnswer{
-            14, "e39a349c15824540088ec430da810f52bb40a5a1c4591810daea681321de33aae38456f81df46b7410a8eb4fb4"
-                "d6b3fba1f4d5cba0acdf8cdb8493f12a8609ad"},
-        KnownAnswer{15, "8607047c8f8521fca5ccd672f12e5bb7060129e99fe1b11efe2630cf8b82f8c0"}));
+            DigestId{14},
+            "e39a349c15824540088ec430da810f52bb40a5a1c4591810daea681321de33aae38456f81df46b7410a8eb4fb4"
+            "d6b3fba1f4d5cba0acdf8cdb8493f12a8609ad"},
+        KnownAnswer{DigestId{15}, "8607047c8f8521fca5ccd672f12e5bb7060129e99fe1b11efe2630cf8b82f8c0"}));
 
 // Digest mode by name on files holding the published messages shows the published digests, in full
 // length and in upper case, for every digest of the catalogue ("crc32" most significant byte first).
@@ -83,7 +89,7 @@ TEST(DigestStage, DigestModeShowsThePublishedDigestOfEveryName) {
     for (const PublishedDigest& row : kPublishedDigests) {
         SCOPED_TRACE(std::string(row.name) + " of \"" + row.message + "\"");
         const DigestId id = catalogue.digests.lookup(row.name);
-        ASSERT_NE(id, 0);
+        ASSERT_NE(id, kDigestNone);
         auto file = makeFile(folder / "message", row.message);
         std::wstring text = L"digest mode";
         digestFile(*file, id, text);
@@ -146,7 +152,7 @@ TEST(DigestStage, ReportsEachStepForTheDroppedFile) {
     block->progressTarget = &sink;
     block->progressFactor = 2.0;
     std::wstring text;
-    digestFile(*block, 3, text);
+    digestFile(*block, DigestId{3}, text);
 
     std::vector<double> units;
     for (const auto& report : sink.reports) {
@@ -156,7 +162,7 @@ TEST(DigestStage, ReportsEachStepForTheDroppedFile) {
     EXPECT_EQ(units, (std::vector<double>{0, 8.0 * kMiB, 8.0 * kMiB, 2.0 * kMiB, 0}));
 
     // The same bytes from memory give the same digest, without any report when there is no target.
-    DigestStage memory(3);
+    DigestStage memory(DigestId{3});
     EXPECT_EQ(memory.digestOfMemory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
               block->digest);
 }
@@ -187,9 +193,9 @@ TEST(DigestStage, SameDigestComparesLengthAndBytes) {
     TestFolder folder;
     auto file = makeFile(folder / "f", "content");
     std::wstring text;
-    digestFile(*file, 5, text);
+    digestFile(*file, DigestId{5}, text);
     EncryptedFileHeader header;
-    header.setDigest(5, file->digest);
+    header.setDigest(DigestId{5}, file->digest);
     EXPECT_TRUE(sameDigest(*file, header));
 
     EncryptedFileHeader longer = header;

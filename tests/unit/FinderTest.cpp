@@ -154,8 +154,8 @@ TEST_P(FinderScanTest, VanishedPathRaisesAndKeepsEarlierRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SequentialAndParallel, FinderScanTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Parallel" : "Sequential";
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                             return testInfo.param ? "Parallel" : "Sequential";
                          });
 
 TEST(FinderPatternTest, InvalidPatternRefusesWithItsText) {

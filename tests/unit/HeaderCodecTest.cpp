@@ -54,9 +54,9 @@ TEST(HeaderCodecTest, FieldsSitAtTheirOffsetsAfterDecryption) {
     source.payloadSize = 777;
     source.blockNumber = 1;
     source.blockCount = 1;
-    source.digestId = 3;
+    source.digestId = DigestId{3};
     source.digest = patternBytes(32, 42);
-    source.compressionId = 4;
+    source.compressionId = kCompressionZstd;
     SingleFile destination(dir / "out.aes");
     writeHeader(destination, source, kCipherAes, kModeCbc, key);
 

@@ -69,7 +69,8 @@ TEST(LayeringTest, EveryIncludeOfTheEngineReachesDownOnly) {
         }
         for (const std::string& included : projectIncludes(entry.path())) {
             const std::string to = folderOf(included);
-            if (!fs::exists(core / included)) {
+            // A header the build generates (Version.h) stands in the folder as its template.
+            if (!fs::exists(core / included) && !fs::exists(core / (included + ".in"))) {
                 violations.push_back(relative.string() + " includes " + included +
                                      ", which is not in src/core");
             } else if (allowed->second.count(to) == 0) {

@@ -49,7 +49,7 @@ TEST_P(LiteFileInMode, DecryptsToExactlyItsPayload) {
         EXPECT_GT(header.creationTime(), 1600000000); // the time of reading
         EXPECT_EQ(header.digestId(), kDigestCrc32);
         EXPECT_EQ(header.digest(), liteCrc(content.payload));
-        EXPECT_EQ(header.compressionId(), 0);
+        EXPECT_EQ(header.compressionId(), kCompressionNone);
         EXPECT_EQ(header.blockNumber(), 0u);
         EXPECT_EQ(header.blockCount(), 1u);
         EXPECT_EQ(header.payloadSize(), 0u);
@@ -68,15 +68,16 @@ TEST(LiteFileTest, NamesAndCompressionFlags) {
         std::string stored;
         std::uint16_t flag;
         std::u16string name;
-        int compressionId;
+        CompressionId compressionId;
     };
     const Case cases[] = {
-        {"report.doc.gz", 1, u"report.doc", 1},
-        {"report.doc.gz", 0, u"report.doc.gz", 0},
-        {"data.bz2", 2, u"data2", 2},
-        {"a.gz.bz.txt", 3, u"a.txt", 0}, // any flag but 0 strips; only 1 and 2 compress
-        {"caf\xE9 \xFF.txt", 0, u"caf\u00e9 \u00ff.txt", 0},
-        {std::string(1100, 'x'), 0, std::u16string(1023, u'x'), 0}, // no terminator in the field
+        {"report.doc.gz", 1, u"report.doc", kCompressionGzip},
+        {"report.doc.gz", 0, u"report.doc.gz", kCompressionNone},
+        {"data.bz2", 2, u"data2", kCompressionBzip2},
+        {"a.gz.bz.txt", 3, u"a.txt", kCompressionNone}, // any flag but 0 strips; only 1 and 2 compress
+        {"caf\xE9 \xFF.txt", 0, u"caf\u00e9 \u00ff.txt", kCompressionNone},
+        {std::string(1100, 'x'), 0, std::u16string(1023, u'x'),
+         kCompressionNone}, // no terminator in the field
     };
     TestFolder dir;
     for (const auto& c : cases) {

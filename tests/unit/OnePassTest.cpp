@@ -41,7 +41,7 @@ std::string readAll(const std::filesystem::path& path) {
 EncryptionChoice choiceFor(CompressionId compression, ModeId mode = kModeCbc) {
     EncryptionChoice choice;
     choice.digestId = kDigestSha3_512;
-    choice.compress = compression != 0;
+    choice.compress = compression != kCompressionNone;
     choice.compressionId = compression;
     choice.compressionLevel = 5;
     choice.cipher = kCipherAes;
@@ -202,7 +202,7 @@ TEST(OnePassTest, StopRequestEndsEitherDirectionWithinAPiece) {
 
     progress = RecordingSink();
     auto whole = makeFile(dir / "whole.aes");
-    encryptInOnePass(*whole, *source, choiceFor(0), key());
+    encryptInOnePass(*whole, *source, choiceFor(kCompressionNone), key());
     auto record = encryptedRecord(whole->path);
     auto restored = makeFile(dir / "restored");
     RecordingSink back;
@@ -261,12 +261,12 @@ TEST_P(DamagedBody, FailsWithTheMessagesOfItsStage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBody,
-    ::testing::Values(DamageCase{"cbcCutShort", 0, kModeCbc, 0, true, 261},
-                      DamageCase{"ctrCutShortHasTooFewPayloadBytes", 0, kModeCtr, 0, true, 261},
+    ::testing::Values(DamageCase{"cbcCutShort", kCompressionNone, kModeCbc, 0, true, 261},
+                      DamageCase{"ctrCutShortHasTooFewPayloadBytes", kCompressionNone, kModeCtr, 0, true, 261},
                       DamageCase{"zstdFrameStartChanged", kCompressionZstd, kModeCtr, 1, false, 259},
                       DamageCase{"gzipMiddleChanged", kCompressionGzip, kModeCtr, 1000, false, 259},
-                      DamageCase{"plainMiddleChangedFailsTheDigest", 0, kModeCtr, 5 * kMiB, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      DamageCase{"plainMiddleChangedFailsTheDigest", kCompressionNone, kModeCtr, 5 * kMiB, false, 0}),
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
     if (!std::filesystem::exists("/dev/full")) {
@@ -274,7 +274,7 @@ TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
     }
     TestFolder dir;
     auto source = sourceFile(dir / "plain.txt", sampleBytes(5 * kMiB, 16));
-    for (CompressionId compression : {0, kCompressionZstd}) {
+    for (CompressionId compression : {kCompressionNone, kCompressionZstd}) {
         auto full = makeFile(dir / "x");
         full->path = "/dev/full";
         EXPECT_ANY_THROW(encryptInOnePass(*full, *source, choiceFor(compression), key()));
@@ -283,7 +283,7 @@ TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
         EXPECT_EQ(full->messages[0].text, L"Unable to encrypt /dev/full");
     }
     // Content that cannot be written fails the stage producing it: the cipher's without compression.
-    for (CompressionId compression : {0, kCompressionZstd}) {
+    for (CompressionId compression : {kCompressionNone, kCompressionZstd}) {
         auto encrypted = makeFile(dir / "plain.txt.aes");
         encryptInOnePass(*encrypted, *source, choiceFor(compression), key());
         auto record = encryptedRecord(encrypted->path);
@@ -292,7 +292,7 @@ TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
         auto sink = fileContentSink(restored->path);
         EXPECT_ANY_THROW(decryptInOnePass(*restored, *record, *sink, kCipherAes, kModeCbc, key(), kHeader));
         ASSERT_EQ(restored->messages.size(), 2u);
-        EXPECT_EQ(restored->messages[0].code, compression == 0 ? 261 : 259);
+        EXPECT_EQ(restored->messages[0].code, compression == kCompressionNone ? 261 : 259);
     }
     // A source shorter than its record: reading is the digest's part, which records nothing.
     source->size += 100;

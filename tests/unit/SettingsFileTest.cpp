@@ -171,9 +171,9 @@ TEST(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
     EXPECT_EQ(loaded.excludeSearchPattern, saved.excludeSearchPattern);
     EXPECT_EQ(loaded.encryptWithoutCompressionList, saved.encryptWithoutCompressionList);
     EXPECT_EQ(loaded.logFilename, saved.logFilename);
-    EXPECT_EQ(loaded.cipherId, 4);
+    EXPECT_EQ(loaded.cipherId, kCipherTwofish);
     EXPECT_EQ(loaded.keyLengthBytes, 16);
-    EXPECT_EQ(loaded.digestId, 1);
+    EXPECT_EQ(loaded.digestId, kDigestCrc32);
     // Only the settings file is left in the folder: no temporary from the save.
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {

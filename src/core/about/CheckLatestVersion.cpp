@@ -59,8 +59,8 @@ void lowerOwnPriority() {
 
 } // namespace
 
-CheckLatestVersion::CheckLatestVersion(std::shared_ptr<UpdateHandOver> receiver, UpdateServer server)
-    : receiver(std::move(receiver)), server(std::move(server)) {}
+CheckLatestVersion::CheckLatestVersion(std::shared_ptr<UpdateHandOver> handOver, UpdateServer asked)
+    : receiver(std::move(handOver)), server(std::move(asked)) {}
 
 void CheckLatestVersion::run() {
     std::string answer;

@@ -4,7 +4,7 @@
 
 namespace quillmarsh {
 
-UpdateHandOver::UpdateHandOver(Notify notify) : notify(std::move(notify)) {}
+UpdateHandOver::UpdateHandOver(Notify onDelivery) : notify(std::move(onDelivery)) {}
 
 void UpdateHandOver::deliver(UpdateResult result) {
     std::lock_guard delivery(deliveryMutex);

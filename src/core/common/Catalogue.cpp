@@ -1,6 +1,7 @@
 #include "common/Catalogue.h"
 
 #include <array>
+#include <ostream>
 
 namespace quillmarsh {
 
@@ -32,22 +33,22 @@ constexpr std::array<DigestInfo, 15> kDigests{{
     {"blake2s", 32, 256, 512},
 }};
 
-std::map<std::string, int> digestEntries() {
-    std::map<std::string, int> entries;
+std::map<std::string, DigestId> digestEntries() {
+    std::map<std::string, DigestId> entries;
     for (std::size_t i = 0; i < kDigests.size(); ++i) {
-        entries.emplace(kDigests[i].name, static_cast<int>(i + 1));
+        entries.emplace(kDigests[i].name, DigestId{static_cast<int>(i + 1)});
     }
     return entries;
 }
 
 } // namespace
 
-int NameTable::lookup(const std::string& name) const {
+template <typename Number> Number NameTable<Number>::lookup(const std::string& name) const {
     auto it = entries_.find(name);
-    return it == entries_.end() ? 0 : it->second;
+    return it == entries_.end() ? Number{} : it->second;
 }
 
-std::string NameTable::nameOf(int number) const {
+template <typename Number> std::string NameTable<Number>::nameOf(Number number) const {
     for (const auto& [name, value] : entries_) {
         if (value == number) {
             return name;
@@ -56,33 +57,64 @@ std::string NameTable::nameOf(int number) const {
     return {};
 }
 
+std::ostream& operator<<(std::ostream& out, CipherId id) {
+    return out << idNumber(id);
+}
+
+std::ostream& operator<<(std::ostream& out, ModeId id) {
+    return out << idNumber(id);
+}
+
+std::ostream& operator<<(std::ostream& out, DigestId id) {
+    return out << idNumber(id);
+}
+
+std::ostream& operator<<(std::ostream& out, CompressionId id) {
+    return out << idNumber(id);
+}
+
+template class NameTable<CipherId>;
+template class NameTable<ModeId>;
+template class NameTable<DigestId>;
+template class NameTable<CompressionId>;
+template class NameTable<int>;
+
 CipherCatalogue::CipherCatalogue()
-    : ciphers({{"aes", 1}, {"rijndael", 2}, {"serpent", 3}, {"twofish", 4}, {"rc6", 5}, {"mars", 6}}),
-      modes({{"cbc", 1}, {"cfb", 2}, {"ecb", 3}, {"ofb", 4}, {"ctr", 5}}),
+    : ciphers({{"aes", kCipherAes},
+               {"rijndael", kCipherRijndael},
+               {"serpent", kCipherSerpent},
+               {"twofish", kCipherTwofish},
+               {"rc6", kCipherRc6},
+               {"mars", kCipherMars}}),
+      modes({{"cbc", kModeCbc}, {"cfb", kModeCfb}, {"ecb", kModeEcb}, {"ofb", kModeOfb}, {"ctr", kModeCtr}}),
       keyLengths({{"128", 16}, {"192", 24}, {"256", 32}}) {}
 
 int CipherCatalogue::blockBits(const std::string& cipherName) const {
-    return ciphers.lookup(cipherName) != 0 ? 128 : 0;
+    return ciphers.lookup(cipherName) != kCipherNone ? 128 : 0;
 }
 
 DigestCatalogue::DigestCatalogue() : digests(digestEntries()) {}
 
 std::size_t DigestCatalogue::digestSize(DigestId id) {
-    return id >= 1 && id <= static_cast<int>(kDigests.size()) ? kDigests[id - 1].bytes : 0;
+    const int number = idNumber(id);
+    return number >= 1 && number <= static_cast<int>(kDigests.size()) ? kDigests[number - 1].bytes : 0;
 }
 
 int DigestCatalogue::shownDigestBits(const std::string& name) const {
-    int id = digests.lookup(name);
-    return id != 0 ? kDigests[id - 1].shownDigestBits : 160;
+    const int number = idNumber(digests.lookup(name));
+    return number != 0 ? kDigests[number - 1].shownDigestBits : 160;
 }
 
 int DigestCatalogue::shownBlockBits(const std::string& name) const {
-    int id = digests.lookup(name);
-    return id != 0 ? kDigests[id - 1].shownBlockBits : 512;
+    const int number = idNumber(digests.lookup(name));
+    return number != 0 ? kDigests[number - 1].shownBlockBits : 512;
 }
 
 CompressionCatalogue::CompressionCatalogue()
-    : compressions({{"gzip", 1}, {"bzip2", 2}, {"lzma", 3}, {"zstd", 4}}),
+    : compressions({{"gzip", kCompressionGzip},
+                    {"bzip2", kCompressionBzip2},
+                    {"lzma", kCompressionLzma},
+                    {"zstd", kCompressionZstd}}),
       levels({{"fastest", 1}, {"fast", 3}, {"normal", 5}, {"good", 7}, {"best", 9}}) {}
 
 } // namespace quillmarsh

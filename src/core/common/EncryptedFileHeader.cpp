@@ -32,9 +32,9 @@ std::vector<std::uint8_t> EncryptedFileHeader::digest() const {
     return {bytes.begin() + kDigest, bytes.begin() + kDigest + n};
 }
 
-void EncryptedFileHeader::setDigest(int id, const std::vector<std::uint8_t>& digest) {
+void EncryptedFileHeader::setDigest(DigestId id, const std::vector<std::uint8_t>& digest) {
     std::size_t n = std::min(digest.size(), kDigestCapacity);
-    bytes[kDigestId] = static_cast<std::uint8_t>(id);
+    bytes[kDigestId] = static_cast<std::uint8_t>(idNumber(id));
     std::fill_n(bytes.begin() + kDigest, kDigestCapacity, 0);
     std::copy_n(digest.begin(), n, bytes.begin() + kDigest);
     putU16(kDigestLength, static_cast<std::uint16_t>(n));

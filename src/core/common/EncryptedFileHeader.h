@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Catalogue.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -68,12 +70,12 @@ struct EncryptedFileHeader {
     std::uint64_t payloadSize() const { return getU64(kPayloadSize); }
     std::uint64_t blockNumber() const { return getU64(kBlockNumber); }
     std::uint64_t blockCount() const { return getU64(kBlockCount); }
-    int digestId() const { return bytes[kDigestId]; }
-    int compressionId() const { return bytes[kCompressionId]; }
+    DigestId digestId() const { return DigestId{bytes[kDigestId]}; }
+    CompressionId compressionId() const { return CompressionId{bytes[kCompressionId]}; }
 
     // The content digest: the first N bytes of the digest field, N from its length field.
     std::vector<std::uint8_t> digest() const;
-    void setDigest(int digestId, const std::vector<std::uint8_t>& digest);
+    void setDigest(DigestId digestId, const std::vector<std::uint8_t>& digest);
 
     // The stored name up to its terminating zero unit.
     std::u16string name() const;

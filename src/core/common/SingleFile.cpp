@@ -38,7 +38,7 @@ std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
     copy->digest = digest;
     copy->digestId = digestId;
     copy->compressionId = compressionId;
-    copy->state = state;
+    copy->state = state.load();
     copy->header = header;
     copy->blockNumber = blockNumber;
     copy->blockCount = blockCount;

@@ -6,6 +6,7 @@
 #include "platform/FileStatus.h"
 #include "platform/TemporaryFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -32,7 +33,8 @@ enum FileOrigin : std::int32_t {
 
 // One file of a job, one block of a file, or one temporary file an operation made.
 // Fields are written by the one thread working on the record; the message and block lists may be
-// appended to from any thread.
+// appended to from any thread, and the state may be set by the thread of any of its blocks (a block's
+// failure fails its file while the other blocks still run and read it), so it is atomic.
 class SingleFile {
   public:
     // Reads size and times now; a missing or unreadable file throws std::filesystem::filesystem_error.
@@ -70,9 +72,9 @@ class SingleFile {
     // its job ran, and is neither disposed of nor replaced.
     FileSnapshot snapshot;
     std::vector<std::uint8_t> digest;
-    std::int32_t digestId = 0;
-    std::int32_t compressionId = 0;
-    std::int32_t state = kStateUntouched;
+    DigestId digestId = kDigestNone;
+    CompressionId compressionId = kCompressionNone;
+    std::atomic<std::int32_t> state = kStateUntouched;
     EncryptedFileHeader header;
     std::uint64_t blockNumber = 0;
     std::uint64_t blockCount = 0;

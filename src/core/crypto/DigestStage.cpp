@@ -29,7 +29,7 @@ DigestStage::DigestStage(DigestId id, ProgressSink* target, double factor)
     : hash_(makeHash(id)), id_(id), digestSize_(DigestCatalogue::digestSize(id)), target_(target),
       factor_(factor) {
     if (!hash_) {
-        throw std::invalid_argument("unknown digest number " + std::to_string(id));
+        throw std::invalid_argument("unknown digest number " + std::to_string(idNumber(id)));
     }
 }
 

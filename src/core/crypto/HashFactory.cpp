@@ -14,35 +14,35 @@ namespace quillmarsh {
 std::unique_ptr<CryptoPP::HashTransformation> makeHash(DigestId id) {
     using namespace CryptoPP;
     switch (id) {
-    case 1:
+    case DigestId{1}:
         return std::make_unique<CRC32>();
-    case 2:
+    case DigestId{2}:
         return std::make_unique<SHA1>();
-    case 3:
+    case DigestId{3}:
         return std::make_unique<SHA256>();
-    case 4:
+    case DigestId{4}:
         return std::make_unique<SHA512>();
-    case 5:
+    case DigestId{5}:
         return std::make_unique<SHA3_256>();
-    case 6:
+    case DigestId{6}:
         return std::make_unique<SHA3_512>();
-    case 7:
+    case DigestId{7}:
         return std::make_unique<SHAKE128>(32);
-    case 8:
+    case DigestId{8}:
         return std::make_unique<SHAKE256>(64);
-    case 9:
+    case DigestId{9}:
         return std::make_unique<Whirlpool>();
-    case 10:
+    case DigestId{10}:
         return std::make_unique<Tiger>();
-    case 11:
+    case DigestId{11}:
         return std::make_unique<RIPEMD128>();
-    case 12:
+    case DigestId{12}:
         return std::make_unique<RIPEMD256>();
-    case 13:
+    case DigestId{13}:
         return std::make_unique<RIPEMD320>();
-    case 14:
+    case DigestId{14}:
         return std::make_unique<BLAKE2b>(false, 64);
-    case 15:
+    case DigestId{15}:
         return std::make_unique<BLAKE2s>(false, 32);
     default:
         return nullptr;

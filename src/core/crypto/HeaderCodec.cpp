@@ -39,7 +39,7 @@ void completeNewHeader(EncryptedFileHeader& header, const SingleFile& source) {
     header.putU64(H::kCreationTime, static_cast<std::uint64_t>(whole.creationTime));
     header.putU64(H::kLastWriteTime, static_cast<std::uint64_t>(whole.lastWriteTime));
     header.setDigest(source.digestId, source.digest);
-    header.bytes[H::kCompressionId] = static_cast<std::uint8_t>(source.compressionId);
+    header.bytes[H::kCompressionId] = static_cast<std::uint8_t>(idNumber(source.compressionId));
     header.setName(toUtf16(pathText(whole.path.filename())));
     header.putU64(H::kPayloadSize, source.payloadSize);
     header.putU64(H::kBlockNumber, source.blockNumber);

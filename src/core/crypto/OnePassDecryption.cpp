@@ -156,10 +156,10 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
         const DigestId digestId = header.digestId();
         const std::filesystem::path display = result.displayPath();
         ProgressSink* target = result.progressTarget;
-        const double bodyFactor = result.progressFactor * (compressionId != 0 ? 2.0 : 1.0);
+        const double bodyFactor = result.progressFactor * (compressionId != kCompressionNone ? 2.0 : 1.0);
         const std::uint64_t bodyLength = source.size > bodyStart ? source.size - bodyStart : 0;
         // The stage writing the content answers for its write errors.
-        const Stage producer = compressionId != 0 ? Stage::Decompress : Stage::Decrypt;
+        const Stage producer = compressionId != kCompressionNone ? Stage::Decompress : Stage::Decrypt;
 
         auto hash = makeHash(digestId);
         std::optional<FileHandle> input;
@@ -169,7 +169,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
         std::unique_ptr<StreamCodec> decompressor;
         failure.guard(Stage::Decrypt, [&] {
             if (!hash) {
-                throw std::invalid_argument("unknown digest number " + std::to_string(digestId));
+                throw std::invalid_argument("unknown digest number " + std::to_string(idNumber(digestId)));
             }
             input.emplace(source.path, O_RDONLY);
             context = makeBodyContext(Direction::Decrypt, cipher, mode, fileKey,
@@ -179,7 +179,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
                 std::make_unique<CryptoPP::StreamTransformationFilter>(context->mode(), payloadOutput);
         });
         std::optional<ContentHandOff> handOff;
-        if (compressionId != 0) {
+        if (compressionId != kCompressionNone) {
             failure.guard(Stage::Decompress, [&] { decompressor = makeDecompressor(compressionId); });
             handOff.emplace(*hash, sink);
         }
@@ -256,7 +256,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
         result.size = contentSize;
         result.addMessage(MessageKind::Info,
                           L"Decrypted (" + cipherName(cipher) + L") to " + pathText(result.path), 0);
-        if (compressionId != 0) {
+        if (compressionId != kCompressionNone) {
             result.addMessage(MessageKind::Info,
                               L"Decompressed (" +
                                   widen(CompressionCatalogue().compressions.nameOf(compressionId)) +

@@ -73,7 +73,7 @@ std::uint64_t encryptInOnePass(SingleFile& destination, SingleFile& source, cons
 
         auto hash = makeHash(choice.digestId);
         if (!hash) {
-            throw std::invalid_argument("unknown digest number " + std::to_string(choice.digestId));
+            throw std::invalid_argument("unknown digest number " + std::to_string(idNumber(choice.digestId)));
         }
         FileHandle input(source.path, O_RDONLY);
         std::unique_ptr<StreamCodec> compressor;
@@ -159,7 +159,7 @@ std::uint64_t encryptInOnePass(SingleFile& destination, SingleFile& source, cons
         std::vector<std::uint8_t> digest(hash->DigestSize());
         hash->TruncatedFinal(digest.data(), digest.size());
         recordContentDigest(source, choice.digestId, std::move(digest));
-        source.compressionId = choice.compress ? choice.compressionId : 0;
+        source.compressionId = choice.compress ? choice.compressionId : kCompressionNone;
         source.payloadSize = payloadSize;
         if (choice.compress) {
             destination.addMessage(

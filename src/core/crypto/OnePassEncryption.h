@@ -11,12 +11,12 @@ class SingleFile;
 
 // What one encryption does with its source.
 struct EncryptionChoice {
-    DigestId digestId = 0;
+    DigestId digestId = kDigestNone;
     bool compress = false;
-    CompressionId compressionId = 0;
+    CompressionId compressionId = kCompressionNone;
     int compressionLevel = 0;
-    CipherId cipher = 0;
-    ModeId mode = 0;
+    CipherId cipher = kCipherNone;
+    ModeId mode = kModeNone;
 };
 
 // Encrypts the first source.size bytes of the source's file into destination.path (created or truncated),

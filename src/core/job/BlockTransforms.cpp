@@ -117,7 +117,7 @@ std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKey
 std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys& keys,
                                                const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    const int compressionId = block.header.compressionId();
+    const CompressionId compressionId = block.header.compressionId();
     SingleFile& decrypted = temporaries.make();
     decryptLiteFile(decrypted, block, settings.modeId, keys.liteKey, block.header.headerSize(),
                     block.header.originalSize());
@@ -126,7 +126,7 @@ std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys&
     if (!sameDigest(decrypted, block.header)) {
         throw std::runtime_error("Digest mismatch");
     }
-    if (compressionId == 0) {
+    if (compressionId == kCompressionNone) {
         return temporaries.keep(decrypted);
     }
     SingleFile& decompressed = temporaries.make();

@@ -32,7 +32,7 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
     std::uint64_t units = 0;
     if (isDecryptableVersion(file.header.version())) {
         units += minus(s, headerDistance) + file.header.originalSize();
-        if (file.header.compressionId() != 0) {
+        if (file.header.compressionId() != kCompressionNone) {
             units += minus(minus(s, headerDistance), s % 16);
         }
     }
@@ -44,7 +44,7 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
 
 } // namespace
 
-std::uint8_t identify(SingleFile& file, int cipherId, int modeId, const CryptoPP::SecByteBlock& key) {
+std::uint8_t identify(SingleFile& file, CipherId cipherId, ModeId modeId, const CryptoPP::SecByteBlock& key) {
     return probeHeader(file.path, 0, cipherId, modeId, key, file.header);
 }
 

@@ -12,7 +12,7 @@ namespace quillmarsh {
 // reduction in Reduce.h.
 
 // HEADER: reads the header at the start of the file with the key; returns its HeaderVersion.
-std::uint8_t identify(SingleFile& file, int cipherId, int modeId, const CryptoPP::SecByteBlock& key);
+std::uint8_t identify(SingleFile& file, CipherId cipherId, ModeId modeId, const CryptoPP::SecByteBlock& key);
 
 struct JobSize {
     std::uint64_t files = 0;

@@ -24,7 +24,7 @@ struct FileOutcome {
     std::wstring reason;              // Failed: the text of its first Error message
     std::int32_t reasonCode = 0;      // and that message's code
     std::vector<std::uint8_t> digest; // the digest the job took of it (digest mode), as shown in the log
-    std::int32_t digestId = 0;
+    DigestId digestId = kDigestNone;
 };
 
 // One outcome per file of the list, in path order. A file with an Error message (which the job counts as

@@ -96,9 +96,9 @@ void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& fil
 // One job, phase by phase. It lives for one run of JobRunner and owns the job's lists and keys.
 class Job {
   public:
-    Job(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue)
-        : settings(settings), progress(progress), dialogue(dialogue), mode(settings.mainModality),
-          digestMode(mode == kModeDigest), parallel(settings.useMultithreading),
+    Job(const Parameters& jobSettings, ProgressSink& sink, JobDialogue& questions)
+        : settings(jobSettings), progress(sink), dialogue(questions), mode(jobSettings.mainModality),
+          digestMode(mode == kModeDigest), parallel(jobSettings.useMultithreading),
           started(std::chrono::steady_clock::now()) {}
 
     JobSummary run(const std::vector<std::filesystem::path>& dropped) {

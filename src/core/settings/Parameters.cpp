@@ -30,22 +30,22 @@ void Parameters::setFactoryDefaults(ScreenSize screen) {
     logFilename = defaultLogPath();
     textReaderPath = defaultTextReader();
     encryptionAlgorithm = "aes";
-    cipherId = 1;
+    cipherId = kCipherAes;
     keyLengthEncryption = "256";
     keyLengthBytes = 32;
     operationMode = "cbc";
-    modeId = 1;
+    modeId = kModeCbc;
     digestForEncryption = "sha3-512";
-    encryptionDigestId = 6;
+    encryptionDigestId = kDigestSha3_512;
     applyCompressionBeforeEnc = true;
     algorithmCompression = "zstd";
-    compressionId = 4;
+    compressionId = kCompressionZstd;
     levelCompression = "normal";
     compressionLevel = 5;
     caseSensitiveSearchingCompressionMode = false;
     encryptWithoutCompressionList = L".+(zip|rar|gz|bz|bz2|ace|aes|cab)";
     digestAlgorithm = "sha1";
-    digestId = 2;
+    digestId = kDigestSha1;
     compatibilityMode = true;
     useMultithreading = true;
     useCHUNKing = false;
@@ -85,7 +85,7 @@ void Parameters::resolve() {
         compressionId = compressions.compressions.lookup(algorithmCompression);
         compressionLevel = compressions.levels.lookup(levelCompression);
     } else {
-        compressionId = 0;
+        compressionId = kCompressionNone;
         compressionLevel = 0;
     }
     digestId = digests.digests.lookup(digestAlgorithm);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Catalogue.h"
+
 #include <map>
 #include <string>
 
@@ -41,22 +43,22 @@ struct Parameters {
     std::string logFilename;
     std::string textReaderPath;
     std::string encryptionAlgorithm;
-    int cipherId; // derived
+    CipherId cipherId; // derived
     std::string keyLengthEncryption;
     int keyLengthBytes; // derived
     std::string operationMode;
-    int modeId; // derived
+    ModeId modeId; // derived
     std::string digestForEncryption;
-    int encryptionDigestId; // derived
+    DigestId encryptionDigestId; // derived
     bool applyCompressionBeforeEnc;
     std::string algorithmCompression;
-    int compressionId; // derived
+    CompressionId compressionId; // derived
     std::string levelCompression;
     int compressionLevel; // derived
     bool caseSensitiveSearchingCompressionMode;
     std::wstring encryptWithoutCompressionList;
     std::string digestAlgorithm;
-    int digestId; // derived
+    DigestId digestId; // derived
     bool compatibilityMode;
     bool useMultithreading;
     bool useCHUNKing;

@@ -33,8 +33,9 @@ void limitTransparency(int& level) {
     }
 }
 
-void replaceUnknown(std::string& name, const NameTable& table, const char* fallback) {
-    if (table.lookup(name) == 0) {
+template <typename Number>
+void replaceUnknown(std::string& name, const NameTable<Number>& table, const char* fallback) {
+    if (table.lookup(name) == Number{}) {
         name = fallback;
     }
 }

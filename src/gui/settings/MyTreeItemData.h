@@ -8,7 +8,7 @@ namespace quillmarsh {
 // The page an item of the options tree stands for.
 class MyTreeItemData : public wxTreeItemData {
   public:
-    explicit MyTreeItemData(std::uint32_t pageId) : pageId(pageId) {}
+    explicit MyTreeItemData(std::uint32_t page) : pageId(page) {}
 
     std::uint32_t pageId;
 };

@@ -44,8 +44,8 @@ MyConfigPage* makePage(std::uint32_t pageId, wxWindow* parent, Parameters* setti
 
 } // namespace
 
-cConfig::cConfig(wxWindow* parent, Parameters* settings, const wxString& title)
-    : MyConfigDialog(parent), settings(settings) {
+cConfig::cConfig(wxWindow* parent, Parameters* edited, const wxString& title)
+    : MyConfigDialog(parent), settings(edited) {
     if (!title.empty()) {
         SetTitle(title);
     }

@@ -16,8 +16,8 @@
 
 namespace quillmarsh {
 
-cConfig_Advanced::cConfig_Advanced(wxWindow* parent, Parameters* settings)
-    : MyConfig_Advanced(parent), settings(settings) {
+cConfig_Advanced::cConfig_Advanced(wxWindow* parent, Parameters* edited)
+    : MyConfig_Advanced(parent), settings(edited) {
     compatibility->SetValue(settings->compatibilityMode);
     multithreading->SetValue(settings->useMultithreading);
     partitioning->SetValue(settings->useCHUNKing);

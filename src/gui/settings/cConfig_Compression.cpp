@@ -10,8 +10,8 @@
 
 namespace quillmarsh {
 
-cConfig_Compression::cConfig_Compression(wxWindow* parent, Parameters* settings)
-    : MyConfig_Compression(parent), settings(settings) {
+cConfig_Compression::cConfig_Compression(wxWindow* parent, Parameters* edited)
+    : MyConfig_Compression(parent), settings(edited) {
     compress->SetValue(settings->applyCompressionBeforeEnc);
     showName(algorithm, settings->algorithmCompression);
     showName(level, settings->levelCompression);

@@ -8,8 +8,8 @@
 
 namespace quillmarsh {
 
-cConfig_Digest::cConfig_Digest(wxWindow* parent, Parameters* settings)
-    : MyConfig_Digest(parent), settings(settings) {
+cConfig_Digest::cConfig_Digest(wxWindow* parent, Parameters* edited)
+    : MyConfig_Digest(parent), settings(edited) {
     showName(digest, settings->digestAlgorithm);
     showSizes();
     Bind(wxEVT_CHOICE, &cConfig_Digest::onChoice, this);

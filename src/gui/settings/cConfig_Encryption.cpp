@@ -8,8 +8,8 @@
 
 namespace quillmarsh {
 
-cConfig_Encryption::cConfig_Encryption(wxWindow* parent, Parameters* settings)
-    : MyConfig_Encryption(parent), settings(settings) {
+cConfig_Encryption::cConfig_Encryption(wxWindow* parent, Parameters* edited)
+    : MyConfig_Encryption(parent), settings(edited) {
     showName(cipher, settings->encryptionAlgorithm);
     showName(keyLength, settings->keyLengthEncryption);
     showName(mode, settings->operationMode);

@@ -6,8 +6,8 @@
 
 namespace quillmarsh {
 
-cConfig_FileHandling::cConfig_FileHandling(wxWindow* parent, Parameters* settings)
-    : MyConfig_FileHandling(parent), settings(settings) {
+cConfig_FileHandling::cConfig_FileHandling(wxWindow* parent, Parameters* edited)
+    : MyConfig_FileHandling(parent), settings(edited) {
     wipeTemporaries->SetValue(settings->turnOnWipingforTempFiles);
     wipePasses->SetValue(settings->wipingPassCounter);
     filenameMangling->SetValue(settings->filenameMangling);

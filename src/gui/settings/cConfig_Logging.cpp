@@ -23,8 +23,8 @@ wxString folderOf(const wxTextCtrl* pathText) {
 
 } // namespace
 
-cConfig_Logging::cConfig_Logging(wxWindow* parent, Parameters* settings)
-    : MyConfig_Logging(parent), settings(settings) {
+cConfig_Logging::cConfig_Logging(wxWindow* parent, Parameters* edited)
+    : MyConfig_Logging(parent), settings(edited) {
     fileLogging->SetValue(settings->turnOnFileLogging);
     showName(verbosity, settings->logVerboseLevelParam);
     openLogOnError->SetValue(settings->automaticOpenLogOnError);

@@ -5,8 +5,8 @@
 
 namespace quillmarsh {
 
-cConfig_Miscellaneus::cConfig_Miscellaneus(wxWindow* parent, Parameters* settings)
-    : MyConfig_Miscellaneus(parent), settings(settings) {
+cConfig_Miscellaneus::cConfig_Miscellaneus(wxWindow* parent, Parameters* edited)
+    : MyConfig_Miscellaneus(parent), settings(edited) {
     stayOnTop->SetValue(settings->alwaysStayOnTop);
     startMinimized->SetValue(settings->startUpMinimized);
     factoryReset->SetValue(settings->restoreFactorySettings);

@@ -5,8 +5,8 @@
 
 namespace quillmarsh {
 
-cConfig_Searching::cConfig_Searching(wxWindow* parent, Parameters* settings)
-    : MyConfig_Searching(parent), settings(settings) {
+cConfig_Searching::cConfig_Searching(wxWindow* parent, Parameters* edited)
+    : MyConfig_Searching(parent), settings(edited) {
     recursive->SetValue(settings->recursiveSubdirectory);
     caseSensitive->SetValue(settings->caseSensitiveSearchMode);
     include->ChangeValue(settings->includeSearchPattern);
