@@ -1,7 +1,7 @@
 #include "common/Catalogue.h"
 
 #include "crypto/CipherContext.h"
-#include "crypto/CompressionFilters.h"
+#include "crypto/CompressionCodecs.h"
 #include "crypto/HashFactory.h"
 #include "unit/support/PublishedDigests.h"
 
@@ -65,20 +65,28 @@ std::string digestOf(DigestId id, const std::string& data) {
     return out;
 }
 
-std::string pushThrough(const std::string& data, CompressionId id, int level, bool compress) {
+class StringByteSink : public ByteSink {
+  public:
+    explicit StringByteSink(std::string& out) : out_(&out) {}
+    void write(const char* data, std::size_t n) override { out_->append(data, n); }
+
+  private:
+    std::string* out_;
+};
+
+// Feeds the data to a codec in pieces of the given size (the whole at once by default); compressors are
+// told the size, as the stages tell them.
+std::string pushThrough(const std::string& data, CompressionId id, int level, bool compress,
+                        std::size_t piece = std::string::npos) {
     std::string out;
-    {
-        OutputChain chain;
-        if (compress) {
-            pushCompressor(chain, id, level);
-        } else {
-            pushDecompressor(chain, id);
-        }
-        chain.push(boost::iostreams::back_inserter(out));
-        std::ostream stream(&chain);
-        stream.write(data.data(), static_cast<std::streamsize>(data.size()));
-        stream.flush();
-    } // closing the chain lets the filters write their ends
+    StringByteSink sink(out);
+    auto codec = compress ? makeCompressor(id, level, data.size()) : makeDecompressor(id);
+    for (std::size_t done = 0; done < data.size();) {
+        const std::size_t n = std::min(piece, data.size() - done);
+        codec->update(data.data() + done, n, sink);
+        done += n;
+    }
+    codec->finish(sink); // lets the compressors write their ends
     return out;
 }
 
@@ -376,7 +384,7 @@ TEST(CatalogueTest, EveryCipherNameAndKeyLengthGivesItsPublishedBlock) {
     }
 }
 
-TEST(CatalogueTest, CompressionFiltersRoundTrip) {
+TEST(CatalogueTest, CompressionCodecsRoundTrip) {
     std::string data;
     for (int i = 0; data.size() < 200000; ++i) {
         data += "line " + std::to_string(i % 97) + " of a compressible text\n";
@@ -389,6 +397,9 @@ TEST(CatalogueTest, CompressionFiltersRoundTrip) {
             EXPECT_EQ(pushThrough(packed, id, 0, false), data) << name << " " << levelName;
         }
         EXPECT_EQ(pushThrough(pushThrough("", id, 5, true), id, 0, false), "") << name;
+        // Small pieces on both sides, through contexts used before by larger inputs.
+        const std::string small = data.substr(0, 3000);
+        EXPECT_EQ(pushThrough(pushThrough(small, id, 9, true, 7), id, 0, false, 5), small) << name;
     }
     // No compression: the chain copies.
     EXPECT_EQ(pushThrough(data, 0, 5, true), data);

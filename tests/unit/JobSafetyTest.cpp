@@ -1,9 +1,12 @@
 // Jobs under faults: every file-system step that can fail is made to fail through the engine's test
 // seam, and a job must still never lose a file, never leave a temporary behind, and say what happened.
 #include "StageTestHelpers.h"
+#include "crypto/CompressionCodecs.h"
+#include "crypto/KeyDerivation.h"
 #include "job/JobRunner.h"
 #include "log/ActivityLog.h"
 #include "platform/FaultInjection.h"
+#include "unit/support/LiteFileEncoder.h"
 #include "unit/support/RecordingFrontEnd.h"
 
 #include <atomic>
@@ -50,6 +53,18 @@ struct JobFolder {
         return result;
     }
 };
+
+// The gzip stream of the text, as the lighter edition stores a compressed payload.
+Bytes gzipped(const std::string& text) {
+    struct Collect : ByteSink {
+        Bytes bytes;
+        void write(const char* data, std::size_t n) override { bytes.insert(bytes.end(), data, data + n); }
+    } out;
+    auto codec = makeCompressor(kCompressionGzip, 6, text.size());
+    codec->update(text.data(), text.size(), out);
+    codec->finish(out);
+    return out.bytes;
+}
 
 Parameters jobSettings(const JobFolder& folder, int mode) {
     Parameters settings;
@@ -161,25 +176,39 @@ TEST(JobSafetyTest, AFlushFailingAfterPlacingKeepsEverySource) {
 }
 
 TEST(JobSafetyTest, ATemporaryThatCannotBeRemovedFailsItsFileAndTheJobGoesOnToItsReport) {
+    // Encryption and decryption of the current format write a single temporary per file, which becomes
+    // the result; a compressed lighter-edition file still goes through an intermediate temporary (the
+    // decrypted payload, removed once decompressed).
     JobFolder folder;
-    writeTextFile(folder.data() / "a.txt", sampleBytes(9000, 3));
-    writeTextFile(folder.data() / "b.txt", sampleBytes(9000, 4));
-    Parameters settings = jobSettings(folder, kModeEncryption);
+    Parameters settings = jobSettings(folder, kModeDecryption);
+    settings.compatibilityMode = true;
     settings.useMultithreading = false;
+    const CryptoPP::SecByteBlock liteKey = KeyDerivation(settings.password, settings.keyLengthBytes, true);
+    const std::string text = sampleBytes(9000, 3);
+    LiteFileContent packed;
+    packed.payload = gzipped(text);
+    packed.name = "a.txt.gz";
+    packed.compressionFlag = 1;
+    writeLiteFile(folder.data() / "a.lit", packed, settings.modeId, liteKey);
+    LiteFileContent plain;
+    plain.payload = Bytes(text.begin(), text.end());
+    plain.name = "b.txt";
+    writeLiteFile(folder.data() / "b.lit", plain, settings.modeId, liteKey);
     bool refuse = true;
     ScopedFaults faults([&](FileStep step, const fs::path& path) {
-        // a.txt's compressed temporary refuses to go; everything else works.
+        // a.lit's decrypted temporary refuses to go; everything else works.
         if (refuse && step == FileStep::Remove && path.parent_path() == folder.temporaries()) {
             refuse = false;
             failWith(std::errc::device_or_resource_busy, path);
         }
     });
     RecordingFrontEnd frontEnd;
-    JobSummary summary = runJob(settings, {folder.data() / "a.txt", folder.data() / "b.txt"}, frontEnd);
+    JobSummary summary = runJob(settings, {folder.data() / "a.lit", folder.data() / "b.lit"}, frontEnd);
+    EXPECT_FALSE(refuse);
     EXPECT_EQ(summary.errors, 1u);
     EXPECT_EQ(summary.processed, 2u);
     EXPECT_EQ(frontEnd.calls.back(), "report OPERATION COMPLETED!");
-    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("a.txt", "b.txt.aes"));
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("a.lit", "b.txt"));
 }
 
 TEST(JobSafetyTest, ALostLogIsSaidInTheReport) {

@@ -7,6 +7,7 @@
 #include <cryptopp/serpent.h>
 #include <cryptopp/twofish.h>
 #include <cstring>
+#include <stdexcept>
 
 namespace quillmarsh {
 
@@ -95,6 +96,19 @@ std::unique_ptr<CipherContext> CipherContext::create(Direction direction, Cipher
 CipherContext::~CipherContext() {
     mode_.reset();
     cipher_.reset();
+}
+
+std::unique_ptr<CipherContext> makeBodyContext(Direction direction, CipherId cipher, ModeId mode,
+                                               const CryptoPP::SecByteBlock& key,
+                                               std::span<const std::uint8_t> ivSource) {
+    if (ivSource.size() < CipherContext::kIvSize) {
+        throw std::invalid_argument("The IV source is shorter than 16 bytes");
+    }
+    auto context = CipherContext::create(direction, cipher, mode, key, ivSource.data());
+    if (!context) {
+        throw std::invalid_argument("Unknown cipher or mode");
+    }
+    return context;
 }
 
 } // namespace quillmarsh

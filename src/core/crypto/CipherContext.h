@@ -4,7 +4,9 @@
 
 #include <cryptopp/cryptlib.h>
 #include <cryptopp/secblock.h>
+#include <cstdint>
 #include <memory>
+#include <span>
 
 namespace quillmarsh {
 
@@ -40,5 +42,11 @@ class CipherContext {
     std::unique_ptr<CryptoPP::BlockCipher> cipher_;
     std::unique_ptr<CryptoPP::StreamTransformation> mode_; // wraps cipher_, so it goes first
 };
+
+// The context of a body transform: the IV is the first 16 bytes of ivSource. Throws std::invalid_argument
+// for an IV source shorter than 16 bytes and for a cipher or mode outside the catalogue.
+std::unique_ptr<CipherContext> makeBodyContext(Direction direction, CipherId cipher, ModeId mode,
+                                               const CryptoPP::SecByteBlock& key,
+                                               std::span<const std::uint8_t> ivSource);
 
 } // namespace quillmarsh

@@ -23,14 +23,7 @@ using CryptoPP::StreamTransformationFilter;
 std::unique_ptr<CipherContext> makeContext(Direction direction, CipherId cipher, ModeId mode,
                                            const CryptoPP::SecByteBlock& key,
                                            std::span<const std::uint8_t> ivSource) {
-    if (ivSource.size() < CipherContext::kIvSize) {
-        throw std::invalid_argument("The IV source is shorter than 16 bytes");
-    }
-    auto context = CipherContext::create(direction, cipher, mode, key, ivSource.data());
-    if (!context) {
-        throw std::invalid_argument("Unknown cipher or mode");
-    }
-    return context;
+    return makeBodyContext(direction, cipher, mode, key, ivSource);
 }
 
 void reportNothing(const SingleFile& record) {

@@ -3,134 +3,85 @@
 #include "common/FileFailure.h"
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
+#include "crypto/CompressionCodecs.h"
 #include "platform/BufferedFileStream.h"
+#include "platform/ByteBuffer.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
 
-#include <boost/iostreams/categories.hpp>
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <regex>
-#include <vector>
+#include <stdexcept>
 
 namespace quillmarsh {
 
-namespace io = boost::iostreams;
-
 namespace {
 
-constexpr std::size_t kTransferStep = 4 * 1024 * 1024;
-// The chain hands the file its data in pieces of this size.
-constexpr std::streamsize kLinkBuffer = 64 * 1024;
+constexpr std::uint64_t kTransferStep = 4 * 1024 * 1024;
 
-// The end of the chain: writes into the destination file and throws as soon as the file refuses data,
-// recording the error, since a stream buffer would swallow it while the chain is flushed.
-class CheckedFileSink {
+// Writes what the codec produces into the destination file, throwing as soon as the file refuses data.
+class CheckedFileSink : public ByteSink {
   public:
-    using char_type = char;
-    using category = io::sink_tag;
+    CheckedFileSink(std::ostream& file, const std::filesystem::path& path) : file_(&file), path_(&path) {}
 
-    CheckedFileSink(std::ostream& file, const std::filesystem::path& path, ChainErrors& errors)
-        : file_(&file), path_(&path), errors_(&errors) {}
-
-    std::streamsize write(const char* data, std::streamsize n) {
-        if (errors_->any()) {
-            throw std::ios_base::failure("output abandoned after an error");
-        }
+    void write(const char* data, std::size_t n) override {
         errno = 0;
-        if (!file_->write(data, n)) {
-            auto error = std::make_exception_ptr(systemError("write", *path_, errno != 0 ? errno : EIO));
-            errors_->record(error);
-            std::rethrow_exception(error);
+        if (!file_->write(data, static_cast<std::streamsize>(n))) {
+            throw systemError("write", *path_, errno != 0 ? errno : EIO);
         }
-        return n;
     }
 
   private:
     std::ostream* file_;
     const std::filesystem::path* path_;
-    ChainErrors* errors_;
 };
 
 std::wstring compressionName(CompressionId id) {
     return widen(CompressionCatalogue().compressions.nameOf(id));
 }
 
-} // namespace
+// Streams source through the codec into the destination's file (created or truncated) in 4 MiB steps,
+// with a progress report and a stop test after each; returns the destination's size. With a length,
+// exactly that many bytes are read (a source that ends sooner fails); without, the whole file.
+std::uint64_t runCodec(StreamCodec& codec, const std::filesystem::path& source, const SingleFile& destination,
+                       std::optional<std::uint64_t> length) {
+    FileHandle input(source, O_RDONLY);
+    BufferedOutputFile outputFile(destination.path, std::ios::trunc);
+    CheckedFileSink sink(outputFile.stream(), destination.path);
+    ProgressSink* target = destination.progressTarget;
+    const std::filesystem::path display = destination.displayPath();
 
-CompressionCore::CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor)
-    : displayPath_(std::move(displayPath)), target_(target), factor_(factor) {}
-
-std::uint64_t CompressionCore::run(const std::filesystem::path& source,
-                                   const std::filesystem::path& destination,
-                                   std::optional<std::uint64_t> length) {
-    BufferedInputFile inputFile(source);
-    std::ifstream& input = inputFile.stream();
-    // A read error must not pass for the end of the file.
-    input.exceptions(std::ios::badbit);
-    BufferedOutputFile outputFile(destination, std::ios::trunc);
-    std::ostream& output = outputFile.stream();
-
-    try {
-        chain_.push(CheckedFileSink(output, destination, errors_), kLinkBuffer);
-        std::ostream chainStream(&chain_);
-        // An error raised inside the chain while writing reaches us as itself.
-        chainStream.exceptions(std::ios::badbit);
-
-        postProgress(target_, 0.0, displayPath_);
-        std::vector<char> transfer(kTransferStep);
-        std::uint64_t remaining = length.value_or(std::numeric_limits<std::uint64_t>::max());
-        while (remaining > 0) {
-            const auto wanted =
-                static_cast<std::streamsize>(std::min<std::uint64_t>(transfer.size(), remaining));
-            input.read(transfer.data(), wanted);
-            const std::streamsize got = input.gcount();
-            chainStream.write(transfer.data(), got);
-            remaining -= static_cast<std::uint64_t>(got);
-            if (got < wanted) {
-                if (length) {
-                    throw std::runtime_error("Unexpected end of file " + source.string());
-                }
-                postProgress(target_, static_cast<double>(got) * factor_, displayPath_);
-                break;
+    postProgress(target, 0.0, display);
+    ByteBuffer transfer(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(length.value_or(kTransferStep), 1, kTransferStep)));
+    std::uint64_t remaining = length.value_or(std::numeric_limits<std::uint64_t>::max());
+    while (remaining > 0) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(transfer.capacity(), remaining));
+        const std::size_t got = input.read(transfer.data(), wanted);
+        codec.update(transfer.data(), got, sink);
+        remaining -= got;
+        if (got < wanted) {
+            if (length) {
+                throw std::runtime_error("Unexpected end of file " + source.string());
             }
-            progressStep(target_, factor_, static_cast<std::uint64_t>(got), displayPath_);
+            postProgress(target, static_cast<double>(got) * destination.progressFactor, display);
+            break;
         }
-        // Closing the chain lets the filters write their trailers; errors raised while doing so may only
-        // have been recorded.
-        chain_.pop();
-    } catch (...) {
-        // Dropping the chain closes it once more; the sink refuses everything once an error is recorded,
-        // so nothing more reaches the file. Report the first error raised inside the chain rather than
-        // the bad state or the follow-up errors it left behind; else the error that got us here.
-        errors_.record(std::current_exception());
-        try {
-            chain_.reset();
-        } catch (...) {
-        }
-        errors_.rethrowFirst();
-        throw;
+        progressStep(target, destination.progressFactor, got, display);
     }
-    errors_.rethrowFirst();
-
+    codec.finish(sink);
     outputFile.close();
-    return std::filesystem::file_size(destination);
+    return std::filesystem::file_size(destination.path);
 }
 
-Compression::Compression(CompressionId id, int level, std::filesystem::path displayPath, ProgressSink* target,
-                         double factor)
-    : CompressionCore(std::move(displayPath), target, factor) {
-    pushCompressor(chain_, id, level, &errors_);
-}
-
-Decompression::Decompression(CompressionId id, std::filesystem::path displayPath, ProgressSink* target,
-                             double factor)
-    : CompressionCore(std::move(displayPath), target, factor) {
-    pushDecompressor(chain_, id, &errors_);
-}
+} // namespace
 
 bool skipCompression(const SingleFile& dropped, const Parameters& settings) {
     std::wstring text = pathText(dropped.path);
@@ -151,10 +102,9 @@ bool skipCompression(const SingleFile& dropped, const Parameters& settings) {
 
 std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, CompressionId id, int level) {
     try {
-        Compression stage(id, level, destination.displayPath(), destination.progressTarget,
-                          destination.progressFactor);
         // The source is read as it was recorded, so its digest and its payload cover the same bytes.
-        std::uint64_t size = stage.run(source.path, destination.path, source.size);
+        auto codec = makeCompressor(id, level, source.size);
+        std::uint64_t size = runCodec(*codec, source.path, destination, source.size);
         destination.compressionId = id;
         destination.size = size;
         destination.addMessage(MessageKind::Info,
@@ -169,9 +119,8 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
 
 std::uint64_t decompressFile(SingleFile& destination, const std::filesystem::path& source, CompressionId id) {
     try {
-        Decompression stage(id, destination.displayPath(), destination.progressTarget,
-                            destination.progressFactor);
-        std::uint64_t size = stage.run(source, destination.path);
+        auto codec = makeDecompressor(id);
+        std::uint64_t size = runCodec(*codec, source, destination, std::nullopt);
         destination.size = size;
         destination.addMessage(MessageKind::Info, L"Decompressed (" + compressionName(id) + L") to " +
                                                       pathText(destination.path));

@@ -1,57 +1,14 @@
 #pragma once
 
 #include "common/Catalogue.h"
-#include "crypto/CompressionFilters.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 namespace quillmarsh {
 
-class ProgressSink;
 class SingleFile;
 struct Parameters;
-
-// Streams one file through an output chain of filters into another file: the common part of the
-// compressing and decompressing stages. A stage runs once.
-class CompressionCore {
-  public:
-    virtual ~CompressionCore() = default;
-    CompressionCore(const CompressionCore&) = delete;
-    CompressionCore& operator=(const CompressionCore&) = delete;
-
-    // Streams source through the chain into destination (created or truncated) in 4 MiB steps, with a
-    // progress report and a stop test after each; returns the destination's size. With a length, exactly
-    // that many bytes are read (a source that ends sooner fails); without, the whole file. Throws the
-    // first error any part of the chain raised (a damaged payload, a failed write), or UserBreak.
-    std::uint64_t run(const std::filesystem::path& source, const std::filesystem::path& destination,
-                      std::optional<std::uint64_t> length = std::nullopt);
-
-  protected:
-    CompressionCore(std::filesystem::path displayPath, ProgressSink* target, double factor);
-
-    OutputChain chain_;
-    ChainErrors errors_;
-
-  private:
-    std::filesystem::path displayPath_;
-    ProgressSink* target_;
-    double factor_;
-};
-
-// Compresses with the algorithm and level number; an id outside the catalogue copies unchanged.
-class Compression : public CompressionCore {
-  public:
-    Compression(CompressionId id, int level, std::filesystem::path displayPath, ProgressSink* target,
-                double factor);
-};
-
-// Decompresses with the algorithm; an id outside the catalogue copies unchanged.
-class Decompression : public CompressionCore {
-  public:
-    Decompression(CompressionId id, std::filesystem::path displayPath, ProgressSink* target, double factor);
-};
 
 // True when the dropped file is to be encrypted without compression: its final name component fully
 // matches aes.encryptWithoutCompressionList (POSIX extended syntax, case-insensitive unless

@@ -78,12 +78,13 @@ std::vector<std::uint8_t> DigestStage::finish(const std::filesystem::path& displ
 
 void digestFile(SingleFile& file, DigestId id, std::wstring& text) {
     DigestStage stage(id, file.progressTarget, file.progressFactor);
-    file.digest = stage.digestOfFile(file.path, file.size, file.displayPath());
-    file.digestId = id;
+    std::vector<std::uint8_t> digest = stage.digestOfFile(file.path, file.size, file.displayPath());
     if (text.empty()) {
-        file.addMessage(MessageKind::Info, L"Digest (" + digestName(id) + L") " + pathText(file.path));
+        recordContentDigest(file, id, std::move(digest));
         return;
     }
+    file.digest = std::move(digest);
+    file.digestId = id;
     if (id == kDigestCrc32) {
         // The library keeps the CRC least significant byte first; people read it the other way round.
         std::reverse(file.digest.begin(), file.digest.end());
@@ -93,6 +94,12 @@ void digestFile(SingleFile& file, DigestId id, std::wstring& text) {
                            new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), true));
     text = widen(hex);
     file.addMessage(MessageKind::Result, L"Digest (" + digestName(id) + L") " + text);
+}
+
+void recordContentDigest(SingleFile& file, DigestId id, std::vector<std::uint8_t> digest) {
+    file.digest = std::move(digest);
+    file.digestId = id;
+    file.addMessage(MessageKind::Info, L"Digest (" + digestName(id) + L") " + pathText(file.path));
 }
 
 bool sameDigest(const SingleFile& file, const EncryptedFileHeader& header) {

@@ -52,6 +52,10 @@ class DigestStage {
 // thrown; no message is added.
 void digestFile(SingleFile& file, DigestId id, std::wstring& text);
 
+// Stores a content digest taken while encrypting or decrypting in the record (digest bytes and digestId)
+// and adds "Digest (name) <path>" (Info), as digestFile does with an empty text.
+void recordContentDigest(SingleFile& file, DigestId id, std::vector<std::uint8_t> digest);
+
 // True when the record's digest bytes equal the content digest stored in the header, lengths included.
 bool sameDigest(const SingleFile& file, const EncryptedFileHeader& header);
 

@@ -5,12 +5,14 @@
 #include "crypto/HashFactory.h"
 #include "crypto/LiteHeader.h"
 #include "platform/BufferedFileStream.h"
+#include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
 #include <cryptopp/filters.h>
 #include <cryptopp/osrng.h>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <stdexcept>
 
@@ -24,12 +26,11 @@ using H = EncryptedFileHeader;
 constexpr std::size_t kRandomSpan = 72;
 constexpr std::size_t kCipherBlock = 16;
 
-void fillNewHeader(EncryptedFileHeader& header, const SingleFile& source) {
+// The fields known once the body is written; the random prefix (the body's IV) stays as it is.
+void completeNewHeader(EncryptedFileHeader& header, const SingleFile& source) {
     // Original size, times and name describe the whole file, also in each block of a partitioned one.
     const SingleFile& whole = (source.blockCount >= 2 && source.parent != nullptr) ? *source.parent : source;
 
-    header.clear();
-    CryptoPP::OS_GenerateRandomBlock(false, header.bytes.data(), kRandomSpan);
     std::memcpy(header.bytes.data() + H::kSignature, H::kSignatureText, 16);
     header.putU16(H::kRevision, H::kCurrentRevision);
     header.putU64(H::kHeaderSize, H::kSize);
@@ -44,6 +45,22 @@ void fillNewHeader(EncryptedFileHeader& header, const SingleFile& source) {
     header.putU64(H::kBlockNumber, source.blockNumber);
     header.putU64(H::kBlockCount, source.blockCount);
     sealHeader(header);
+}
+
+void encryptAndWriteHeader(const SingleFile& destination, CipherId cipher, ModeId mode,
+                           const CryptoPP::SecByteBlock& fileKey, std::ios::openmode openMode) {
+    std::array<std::uint8_t, H::kSize> encrypted{};
+    transformHeaderBytes(Direction::Encrypt, cipher, mode, fileKey, destination.header.bytes.data(),
+                         encrypted.data(), H::kSize);
+    if (openMode == std::ios::trunc) {
+        BufferedOutputFile out(destination.path, std::ios::trunc);
+        out.stream().write(reinterpret_cast<const char*>(encrypted.data()), H::kSize);
+        out.close();
+        return;
+    }
+    FileHandle out(destination.path, O_WRONLY);
+    out.writeAllAt(encrypted.data(), H::kSize, 0);
+    out.close();
 }
 
 bool headerDigestMatches(const EncryptedFileHeader& header) {
@@ -108,13 +125,25 @@ void sealHeader(EncryptedFileHeader& header) {
 void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cipher, ModeId mode,
                  const CryptoPP::SecByteBlock& fileKey) {
     try {
-        fillNewHeader(destination.header, source);
-        std::array<std::uint8_t, H::kSize> encrypted{};
-        transformHeaderBytes(Direction::Encrypt, cipher, mode, fileKey, destination.header.bytes.data(),
-                             encrypted.data(), H::kSize);
-        BufferedOutputFile out(destination.path, std::ios::trunc);
-        out.stream().write(reinterpret_cast<const char*>(encrypted.data()), H::kSize);
-        out.close();
+        startNewHeader(destination.header);
+        completeNewHeader(destination.header, source);
+        encryptAndWriteHeader(destination, cipher, mode, fileKey, std::ios::trunc);
+    } catch (...) {
+        recordCurrentFailure(destination, ErrorCode::HeaderNotSaved, L"Unable to save header file");
+        throw;
+    }
+}
+
+void startNewHeader(EncryptedFileHeader& header) {
+    header.clear();
+    CryptoPP::OS_GenerateRandomBlock(false, header.bytes.data(), kRandomSpan);
+}
+
+void writeHeaderInPlace(SingleFile& destination, const SingleFile& source, CipherId cipher, ModeId mode,
+                        const CryptoPP::SecByteBlock& fileKey) {
+    try {
+        completeNewHeader(destination.header, source);
+        encryptAndWriteHeader(destination, cipher, mode, fileKey, std::ios::in);
     } catch (...) {
         recordCurrentFailure(destination, ErrorCode::HeaderNotSaved, L"Unable to save header file");
         throw;

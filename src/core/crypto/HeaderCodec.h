@@ -35,6 +35,16 @@ void sealHeader(EncryptedFileHeader& header);
 void writeHeader(SingleFile& destination, const SingleFile& source, CipherId cipher, ModeId mode,
                  const CryptoPP::SecByteBlock& fileKey);
 
+// Starts a new header for a body written before its header: clears it and fills the random prefix, whose
+// first bytes are the body's IV.
+void startNewHeader(EncryptedFileHeader& header);
+
+// Completes destination.header, begun with startNewHeader, from source as writeHeader does (the random
+// prefix stays) and writes it, encrypted, over the first 2496 bytes of destination.path, which holds the
+// body behind them. Failures are recorded as by writeHeader.
+void writeHeaderInPlace(SingleFile& destination, const SingleFile& source, CipherId cipher, ModeId mode,
+                        const CryptoPP::SecByteBlock& fileKey);
+
 // Reads the header at position, decrypts, normalises and verifies it into out, and returns its version:
 // 32 current, 16 lighter edition (translated), 1 unmanaged, 0 not recognised. Never throws and adds no
 // message. A file with fewer than 2496 bytes at position may still hold a lighter-edition header: what

@@ -6,6 +6,8 @@
 #include "crypto/CompressionStage.h"
 #include "crypto/DigestStage.h"
 #include "crypto/HeaderCodec.h"
+#include "crypto/OnePassDecryption.h"
+#include "crypto/OnePassEncryption.h"
 #include "job/Disposal.h"
 #include "job/TemporaryName.h"
 #include "platform/TextConversion.h"
@@ -17,12 +19,6 @@
 namespace quillmarsh {
 
 namespace {
-
-constexpr std::size_t kIvMaterial = 32;
-
-std::span<const std::uint8_t> ivMaterial(const EncryptedFileHeader& header) {
-    return {header.bytes.data(), kIvMaterial};
-}
 
 // The temporary files of one block operation. Those still held when the operation ends (by a failure
 // or a break) are disposed of with the settings, wiped when wiping is on; the one the operation keeps it
@@ -81,61 +77,39 @@ void failBlock(SingleFile& block, const wchar_t* what) {
     block.addMessage(MessageKind::Error, what, ErrorCode::Block);
 }
 
-// Encrypts the block into a new temporary: content digest, compression when asked, header and body.
+// Encrypts the block into a new temporary in one reading: content digest, compression when asked, body
+// and, last, the header in front of it.
 std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys& keys,
                                                const Parameters& settings, bool compress) {
     BlockTemporaries temporaries(block, settings);
     SingleFile& encrypted = temporaries.make();
     block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
-    std::wstring digestText;
-    digestFile(block, settings.encryptionDigestId, digestText);
-    const SingleFile* payload = &block;
-    SingleFile* compressed = nullptr;
-    if (compress) {
-        compressed = &temporaries.make();
-        compressFile(*compressed, block, settings.compressionId, settings.compressionLevel);
-        block.compressionId = settings.compressionId;
-        if (compressed->size > 0) {
-            encrypted.progressFactor = static_cast<double>(block.size) /
-                                       static_cast<double>(compressed->size) * block.progressFactor;
-        }
-        payload = compressed;
-    } else {
-        block.compressionId = 0;
-    }
-    block.payloadSize = payload->size;
-    writeHeader(encrypted, block, settings.cipherId, settings.modeId, keys.fileKey);
-    encryptBody(encrypted, *payload, settings.cipherId, settings.modeId, keys.fileKey,
-                ivMaterial(encrypted.header));
-    if (compressed != nullptr) {
-        temporaries.dispose(*compressed);
+    EncryptionChoice choice;
+    choice.digestId = settings.encryptionDigestId;
+    choice.compress = compress;
+    choice.compressionId = settings.compressionId;
+    choice.compressionLevel = settings.compressionLevel;
+    choice.cipher = settings.cipherId;
+    choice.mode = settings.modeId;
+    encryptInOnePass(encrypted, block, choice, keys.fileKey);
+    // Later steps move the encrypted bytes; progress counts them as the bytes they stand for.
+    if (compress && block.payloadSize > 0) {
+        encrypted.progressFactor =
+            static_cast<double>(block.size) / static_cast<double>(block.payloadSize) * block.progressFactor;
     }
     return temporaries.keep(encrypted);
 }
 
-// Decrypts a current-format block into a new temporary, decompressing when the header says so, and
-// checks the content digest the header holds (with the digest it names).
+// Decrypts a current-format block into a new temporary in one reading, decompressing when the header says
+// so; the payload size and the content digest the header holds are checked on the way.
 std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKeys& keys,
                                                  const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    const int compressionId = block.header.compressionId();
     SingleFile& decrypted = temporaries.make();
-    SingleFile* result = &decrypted;
-    if (compressionId != 0) {
-        result = &temporaries.make();
-    }
-    decryptBody(decrypted, block, settings.cipherId, settings.modeId, keys.fileKey, ivMaterial(block.header),
-                block.header.headerSize());
-    if (compressionId != 0) {
-        decompressFile(*result, decrypted, compressionId);
-        temporaries.dispose(decrypted);
-    }
-    std::wstring digestText;
-    digestFile(*result, block.header.digestId(), digestText);
-    if (!sameDigest(*result, block.header)) {
-        throw std::runtime_error("Digest Error!");
-    }
-    return temporaries.keep(*result);
+    auto sink = fileContentSink(decrypted.path);
+    decryptInOnePass(decrypted, block, *sink, settings.cipherId, settings.modeId, keys.fileKey,
+                     block.header.headerSize());
+    return temporaries.keep(decrypted);
 }
 
 // Decrypts a lighter-edition file into a new temporary with the lighter edition's key: its CRC-32 covers
