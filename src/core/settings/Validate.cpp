@@ -41,7 +41,7 @@ void replaceUnknown(std::string& name, const NameTable& table, const char* fallb
 
 } // namespace
 
-void validate(Parameters& s, ScreenSize screen) {
+void validate(Parameters& s, ScreenSize screen, bool probeTempFolder) {
     if (s.wipingPassCounter < 1 || s.wipingPassCounter > 5) {
         s.wipingPassCounter = 3;
     }
@@ -64,7 +64,9 @@ void validate(Parameters& s, ScreenSize screen) {
     const PartitionSizes sizes = correctPartitionSizes(s.cHunkThreasholdInMB, s.cHunkSizeInMB);
     s.cHunkThreasholdInMB = sizes.thresholdMb;
     s.cHunkSizeInMB = sizes.blockSizeMb;
-    checkTempFolder(s.tempPath);
+    if (probeTempFolder) {
+        checkTempFolder(s.tempPath);
+    }
     const DigestCatalogue digests;
     const CompressionCatalogue compressions;
     const CipherCatalogue ciphers;
