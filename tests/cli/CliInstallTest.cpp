@@ -123,7 +123,7 @@ TEST(CliInstallTest, ManualPageRendersCleanlyAndListsTheOptionsOfHelp) {
 TEST(CliInstallTest, CompletionOffersModesOptionsKeysAndValuesTheProgramAccepts) {
     const std::string program = QUILLMARSH_CLI_PATH;
     EXPECT_EQ(completions(program + " -m "),
-              (std::vector<std::string>{"auto", "decrypt", "digest", "encrypt"}));
+              (std::vector<std::string>{"auto", "decrypt", "digest", "encrypt", "verify"}));
     EXPECT_EQ(completions(program + " --mode=d"), (std::vector<std::string>{"decrypt", "digest"}));
 
     std::vector<std::string> options;
