@@ -282,8 +282,8 @@ class Job {
     }
 
     // A verified file is whole when its blocks make the original; nothing is reduced or cleaned up, as
-    // nothing was written.
-    // A file the job was stopped before (no blocks, or blocks never checked) was not verified.
+    // nothing was written. A file the job was stopped before (no blocks, or blocks never checked) was
+    // not verified.
     void concludeVerification() {
         for (auto& file : files) {
             if (file->state != kStateDone) {
@@ -400,9 +400,9 @@ class Job {
         if (parallel && !files.empty()) {
             Finder::SortNameIncreasing(files);
         }
-        JobLogRequest request{settings.verbosityLevel,    mode,
-                              settings.useMultithreading, settings.useCHUNKing,
-                              summary.summaryLines,       verifying};
+        JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
+                              summary.summaryLines};
+        request.verification = verifying;
         summary.logLost = !writeJobLog(files, request);
     }
 
