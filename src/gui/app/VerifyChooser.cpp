@@ -1,8 +1,8 @@
 #include "app/VerifyChooser.h"
 
+#include "settings/Pickers.h"
+
 #include <wx/arrstr.h>
-#include <wx/dirdlg.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 namespace quillmarsh {
@@ -24,9 +24,8 @@ std::vector<std::filesystem::path> chooseFilesOrFolderToVerify(wxWindow* parent)
     const int answer = kind.ShowModal();
     std::vector<std::filesystem::path> chosen;
     if (answer == wxID_YES) {
-        wxFileDialog files(parent, _("Verify files"), wxEmptyString, wxEmptyString,
-                           wxFileSelectorDefaultWildcardStr,
-                           wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
+        FilePicker files(parent, _("Verify files"), wxEmptyString, wxEmptyString,
+                         wxFileSelectorDefaultWildcardStr, wxFD_OPEN | wxFD_MULTIPLE | wxFD_FILE_MUST_EXIST);
         if (files.ShowModal() == wxID_OK) {
             wxArrayString paths;
             files.GetPaths(paths);
@@ -35,7 +34,7 @@ std::vector<std::filesystem::path> chooseFilesOrFolderToVerify(wxWindow* parent)
             }
         }
     } else if (answer == wxID_NO) {
-        wxDirDialog folder(parent, _("Verify the files in a folder"), wxEmptyString, wxDD_DIR_MUST_EXIST);
+        FolderPicker folder(parent, _("Verify the files in a folder"), wxEmptyString, wxDD_DIR_MUST_EXIST);
         if (folder.ShowModal() == wxID_OK) {
             chosen.push_back(pathOf(folder.GetPath()));
         }
