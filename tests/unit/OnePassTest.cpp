@@ -282,6 +282,18 @@ TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
         EXPECT_EQ(full->messages[0].code, 260);
         EXPECT_EQ(full->messages[0].text, L"Unable to encrypt /dev/full");
     }
+    // Content that cannot be written fails the stage producing it: the cipher's without compression.
+    for (CompressionId compression : {0, kCompressionZstd}) {
+        auto encrypted = makeFile(dir / "plain.txt.aes");
+        encryptInOnePass(*encrypted, *source, choiceFor(compression), key());
+        auto record = encryptedRecord(encrypted->path);
+        auto restored = makeFile(dir / "restored");
+        restored->path = dir / "absent" / "restored";
+        auto sink = fileContentSink(restored->path);
+        EXPECT_ANY_THROW(decryptInOnePass(*restored, *record, *sink, kCipherAes, kModeCbc, key(), kHeader));
+        ASSERT_EQ(restored->messages.size(), 2u);
+        EXPECT_EQ(restored->messages[0].code, compression == 0 ? 261 : 259);
+    }
     // A source shorter than its record: reading is the digest's part, which records nothing.
     source->size += 100;
     auto encrypted = makeFile(dir / "plain.txt.aes");

@@ -97,15 +97,24 @@ class ContentHandOff : public ByteSink {
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
 };
 
+// Opens its file with the first write (or at the end, for no content), so that a file that cannot be
+// opened fails the stage writing the content.
 class FileContentSink : public ContentSink {
   public:
-    explicit FileContentSink(const std::filesystem::path& path)
-        : file_(path, O_WRONLY | O_CREAT | O_TRUNC, 0666) {}
-    void write(const char* data, std::size_t n) override { file_.writeAll(data, n); }
-    void finish() override { file_.close(); }
+    explicit FileContentSink(std::filesystem::path path) : path_(std::move(path)) {}
+    void write(const char* data, std::size_t n) override { file().writeAll(data, n); }
+    void finish() override { file().close(); }
 
   private:
-    FileHandle file_;
+    FileHandle& file() {
+        if (!file_) {
+            file_.emplace(path_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        }
+        return *file_;
+    }
+
+    std::filesystem::path path_;
+    std::optional<FileHandle> file_;
 };
 
 class DiscardingContentSink : public ContentSink {
@@ -153,7 +162,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
         const Stage producer = compressionId != 0 ? Stage::Decompress : Stage::Decrypt;
 
         auto hash = makeHash(digestId);
-        FileHandle input(source.path, O_RDONLY);
+        std::optional<FileHandle> input;
         std::unique_ptr<CipherContext> context;
         std::unique_ptr<CryptoPP::StreamTransformationFilter> decryptor;
         CipherOutputBuffer* payloadOutput = nullptr;
@@ -162,6 +171,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
             if (!hash) {
                 throw std::invalid_argument("unknown digest number " + std::to_string(digestId));
             }
+            input.emplace(source.path, O_RDONLY);
             context = makeBodyContext(Direction::Decrypt, cipher, mode, fileKey,
                                       {header.bytes.data(), CipherContext::kIvSize});
             payloadOutput = new CipherOutputBuffer();
@@ -188,7 +198,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
                     const auto wanted = static_cast<std::size_t>(
                         std::min<std::uint64_t>(kCipherStepSize, bodyLength - offset));
                     piece.encrypted.resize(wanted);
-                    if (input.readAt(piece.encrypted.data(), wanted, bodyStart + offset) != wanted) {
+                    if (input->readAt(piece.encrypted.data(), wanted, bodyStart + offset) != wanted) {
                         throw std::runtime_error("Unexpected end of file " + source.path.string());
                     }
                 });
