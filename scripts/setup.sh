@@ -11,7 +11,7 @@ packages=(
     zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
     libwxgtk3.2-dev libgtk-3-dev libx11-dev
     libgtest-dev libgmock-dev
-    xvfb xauth xdotool openbox
+    xvfb xauth xdotool openbox imagemagick
     coreutils xdg-utils
     bash-completion groff-base man-db
     dpkg-dev

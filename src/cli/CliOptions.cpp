@@ -19,7 +19,7 @@ struct OptionSpec {
 
 // The options, in the order --help lists them. Long-only options are told apart by their index.
 constexpr std::array<OptionSpec, 9> kOptions{{
-    {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest (default: the mode in the settings)"},
+    {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest | verify (default: the mode in the settings)"},
     {"password-file", 0, "FILE", "the password is the first line of FILE"},
     {"password-env", 0, "VAR", "the password is in environment variable VAR"},
     {"settings", 0, "FILE",
@@ -60,7 +60,7 @@ int parseMode(const std::string& text) {
         return kModeAutomatic;
     if (text == "digest")
         return kModeDigest;
-    throw UsageError{"unknown mode '" + text + "' (use encrypt, decrypt, auto or digest)"};
+    throw UsageError{"unknown mode '" + text + "' (use encrypt, decrypt, auto, digest or verify)"};
 }
 
 // "  -m, --mode MODE", "      --set KEY=VALUE": the option column of the help.
@@ -99,7 +99,9 @@ void writeOptionHelp(std::ostringstream& out, const OptionSpec& spec) {
 void apply(CliOptions& options, const OptionSpec& spec, const std::string& value) {
     const std::string name = spec.longName;
     if (name == "mode") {
-        options.mode = parseMode(value);
+        // Verification finds and reads files as decryption does, with the password asked once.
+        options.verify = value == "verify";
+        options.mode = options.verify ? kModeDecryption : parseMode(value);
     } else if (name == "password-file") {
         options.passwordFile = value;
     } else if (name == "password-env") {
@@ -130,11 +132,13 @@ std::string usageText() {
     text << "Usage: quillmarsh-cli [OPTION]... PATH...\n"
             "Encrypts, decrypts or digests every file in the given files and folders, the way the\n"
             "Quillmarsh window does when files are dropped on it, with the same settings file.\n"
+            "Verify mode checks that encrypted files decrypt whole and match their digests,\n"
+            "without writing anything.\n"
             "\n"
             "Without --password-file or --password-env the password is asked on the terminal,\n"
-            "without echo, twice unless decrypting; digest mode needs none. A password is never\n"
-            "accepted as an argument, since other users can read the command lines of running\n"
-            "programs.\n"
+            "without echo, twice unless decrypting or verifying; digest mode needs none. A\n"
+            "password is never accepted as an argument, since other users can read the command\n"
+            "lines of running programs.\n"
             "\n"
             "Options:\n";
     for (const OptionSpec& spec : kOptions) {
@@ -146,6 +150,8 @@ std::string usageText() {
             "to standard error (when it is a terminal), and every file that fails is named there\n"
             "with its reason. In digest mode standard output holds one line per file, HEX  PATH, as\n"
             "sha256sum and its siblings write them, and the report goes to standard error.\n"
+            "In verify mode standard output holds one line per file, OK  PATH or\n"
+            "FAILED  PATH: REASON, and the report goes to standard error.\n"
             "Ctrl-C (or SIGTERM) stops the job after the current step and cleans up.\n"
             "\n"
             "Examples:\n"
@@ -153,9 +159,11 @@ std::string usageText() {
             "  QM_PASS=secret quillmarsh-cli -m decrypt --password-env QM_PASS report.pdf.aes\n"
             "  quillmarsh-cli -m digest --set aes.digestAlgorithm=sha256 photos/ > photos.sha256\n"
             "  sha256sum -c photos.sha256\n"
+            "  quillmarsh-cli -m verify /media/backup/Documents\n"
             "\n"
-            "Exit status: 0 all files done; 1 some file had an error; 2 bad usage, path, settings or\n"
-            "password (nothing touched); 130 stopped by Ctrl-C; 143 stopped by SIGTERM.\n";
+            "Exit status: 0 all files done (or verified); 1 some file had an error (or failed to\n"
+            "verify); 2 bad usage, path, settings or password (nothing touched); 130 stopped by\n"
+            "Ctrl-C; 143 stopped by SIGTERM.\n";
     return text.str();
 }
 

@@ -9,6 +9,7 @@ namespace quillmarsh::cli {
 
 struct CliOptions {
     std::optional<int> mode; // a JobMode; none: the mode in the settings
+    bool verify = false;     // -m verify: check encrypted files (found as decryption does), write nothing
     std::string passwordFile;
     std::string passwordEnv;
     std::string settingsFile;

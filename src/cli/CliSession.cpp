@@ -39,7 +39,8 @@ bool checkPaths(const std::vector<std::string>& paths, std::ostream& err) {
 // Reads the settings the job runs with: the file, then the command line's overrides, validated once,
 // as the file is. An override that validation would have to replace is refused instead of silently
 // changed. Nothing is created on the way: the settings folder is the window's to make, and a value an
-// override replaces is never checked on the disk.
+// override replaces is never checked on the disk. A verification does not even probe the temporary folder:
+// it writes nothing.
 std::optional<std::string> prepareSettings(const CliOptions& options, Parameters& settings) {
     if (!options.settingsFile.empty()) {
         std::error_code ec;
@@ -58,7 +59,7 @@ std::optional<std::string> prepareSettings(const CliOptions& options, Parameters
         }
     }
     Parameters checked = settings;
-    validate(checked, kNoScreen);
+    validate(checked, kNoScreen, !options.verify);
     for (const auto& [key, value] : options.overrides) {
         if (settingText(settings, key) != settingText(checked, key)) {
             return "setting '" + key + "' cannot be '" + value + "'";
@@ -83,10 +84,14 @@ PasswordPair readPassword(const CliOptions& options, int mode) {
 }
 
 // One line per file that failed (and, verbose, per file done) on standard error; in digest mode one
-// line per digested file on standard output.
-void writeOutcomes(const JobSummary& summary, bool digestMode, bool verbose, std::ostream& out,
+// line per digested file on standard output; in verify mode one line per file on standard output only.
+void writeOutcomes(const JobSummary& summary, bool digestMode, bool verify, bool verbose, std::ostream& out,
                    std::ostream& err) {
     for (const FileOutcome& outcome : summary.outcomes) {
+        if (verify) {
+            out << verifyLine(outcome);
+            continue;
+        }
         if (outcome.kind == FileOutcome::Kind::Failed) {
             err << failureLine(outcome);
         } else if (outcome.kind == FileOutcome::Kind::Done) {
@@ -159,10 +164,11 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
 
     const bool digestMode = settings.mainModality == kModeDigest;
+    const JobKind kind = options.verify ? JobKind::Verification : JobKind::AsModeSays;
     LogSinkPtr log = attachActivityLog(settings.logFilename);
     TerminalFrontEnd frontEnd(err, !options.quiet && ::isatty(STDERR_FILENO));
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
-    JobSummary summary = JobRunner(settings, frontEnd, frontEnd).run(paths);
+    JobSummary summary = JobRunner(settings, frontEnd, frontEnd, kind).run(paths);
     detachActivityLog(log);
     settings.password.assign(settings.password.size(), L'\0');
     settings.passwordRetyped.assign(settings.passwordRetyped.size(), L'\0');
@@ -170,9 +176,10 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return kExitRefused;
     }
 
-    writeOutcomes(summary, digestMode, options.verbose, out, err);
-    // Standard output is for the digest lines in digest mode; the report goes beside the messages then.
-    (digestMode ? err : out) << summary.reportText << std::flush;
+    writeOutcomes(summary, digestMode, options.verify, options.verbose, out, err);
+    // Standard output is for the digest or verify lines in those modes; the report goes beside the
+    // messages then.
+    (digestMode || options.verify ? err : out) << summary.reportText << std::flush;
     finishLog(settings, summary, err);
     if (summary.userBreak) {
         return exitStatusForStop();

@@ -82,6 +82,21 @@ std::string doneLine(const FileOutcome& outcome) {
     return quotedPath(outcome.path) + ": done\n";
 }
 
+std::string verifyLine(const FileOutcome& outcome) {
+    switch (outcome.kind) {
+    case FileOutcome::Kind::Done:
+        return "OK  " + quotedPath(outcome.path) + "\n";
+    case FileOutcome::Kind::Failed:
+        return "FAILED  " + quotedPath(outcome.path) + ": " +
+               (outcome.reason.empty() ? std::string("failed") : oneLine(outcome.reason)) + "\n";
+    case FileOutcome::Kind::UserBreak:
+        return "FAILED  " + quotedPath(outcome.path) + ": User Break\n";
+    case FileOutcome::Kind::Untouched:
+        break;
+    }
+    return "FAILED  " + quotedPath(outcome.path) + ": not checked\n";
+}
+
 std::string digestLine(const FileOutcome& outcome) {
     static const char* const kHex = "0123456789abcdef";
     std::string hex;

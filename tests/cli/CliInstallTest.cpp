@@ -123,7 +123,7 @@ TEST(CliInstallTest, ManualPageRendersCleanlyAndListsTheOptionsOfHelp) {
 TEST(CliInstallTest, CompletionOffersModesOptionsKeysAndValuesTheProgramAccepts) {
     const std::string program = QUILLMARSH_CLI_PATH;
     EXPECT_EQ(completions(program + " -m "),
-              (std::vector<std::string>{"auto", "decrypt", "digest", "encrypt"}));
+              (std::vector<std::string>{"auto", "decrypt", "digest", "encrypt", "verify"}));
     EXPECT_EQ(completions(program + " --mode=d"), (std::vector<std::string>{"decrypt", "digest"}));
 
     std::vector<std::string> options;
@@ -188,7 +188,7 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
     ASSERT_EQ(shell(manPath + " man -w quillmarsh-cli", output), 0) << output;
     EXPECT_EQ(output, (prefix / "share" / "man" / "man1" / "quillmarsh-cli.1").string() + "\n");
     ASSERT_EQ(shell(manPath + " MANWIDTH=100 man quillmarsh-cli", output), 0) << output;
-    EXPECT_THAT(output, HasSubstr("encrypt, decrypt or digest files from a terminal or a script"));
+    EXPECT_THAT(output, HasSubstr("encrypt, decrypt, digest or verify files from a terminal or a script"));
     ASSERT_EQ(shell("XDG_DATA_DIRS=" + quoted((prefix / "share").string()) +
                         " bash -c 'source /usr/share/bash-completion/bash_completion && "
                         "__load_completion quillmarsh-cli && complete -p quillmarsh-cli'",

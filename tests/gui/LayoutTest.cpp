@@ -107,8 +107,10 @@ TEST_F(MainWindowTest, PictureAndMeterHaveTheirMinimumSizes) {
     EXPECT_EQ(window->showHideButton->GetBitmapLabel().GetSize(), window->FromDIP(wxSize(16, 16)));
 }
 
-TEST(ContextMenuTest, HoldsTheTenCommandsWithTheirSeparators) {
+TEST(ContextMenuTest, HoldsTheElevenCommandsWithTheirSeparators) {
     const std::vector<std::string> expected = {
+        "9011 &Verify files...",
+        "-",
         "8999 &Open log file\tCtrl-O",
         "9000 &Delete log file\tCtrl-D",
         "-",

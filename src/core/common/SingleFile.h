@@ -77,6 +77,10 @@ class SingleFile {
     std::atomic<std::int32_t> state = kStateUntouched;
     EncryptedFileHeader header;
     std::uint64_t blockNumber = 0;
+    // A block read in place inside its file (verification): where it starts; its size is where it ends.
+    std::uint64_t offset = 0;
+    // A verified block: the size of the content it decrypted to.
+    std::uint64_t contentSize = 0;
     std::uint64_t blockCount = 0;
     std::uint64_t payloadSize = 0;
     tbb::concurrent_vector<SingleFile*> blocks; // not owned: the job's block list owns them

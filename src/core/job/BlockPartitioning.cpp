@@ -192,6 +192,66 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
     }
 }
 
+void mapForVerification(SingleFile& file, FileList& blockList, const Parameters& settings,
+                        const CryptoPP::SecByteBlock& fileKey) {
+    try {
+        std::vector<BlockExtent> extents;
+        if (file.header.blockCount() == 1) {
+            extents.push_back({1, 0, file.size, file.header});
+        } else {
+            extents = findBlocks(file, settings.cipherId, settings.modeId, fileKey);
+        }
+        std::vector<std::unique_ptr<SingleFile>> made;
+        for (const BlockExtent& extent : extents) {
+            auto block = file.cloneRecord();
+            block->offset = extent.offset;
+            block->size = extent.offset + extent.length;
+            block->header = extent.header;
+            block->blockNumber = extent.number;
+            block->blockCount = extents.size();
+            block->parent = &file;
+            block->state = kStateUntouched;
+            made.push_back(std::move(block));
+        }
+        for (auto& block : made) {
+            file.blocks.push_back(block.get());
+            blockList.push_back(std::move(block));
+        }
+        file.blockCount = extents.size();
+        file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(extents.size()) + L")");
+        file.state = kStateDone;
+    } catch (...) {
+        recordCurrentFailure(file, ErrorCode::Mapping, L"Unable to map file");
+    }
+}
+
+bool checkVerifiedBlocks(SingleFile& file) {
+    std::string problem;
+    std::uint64_t content = 0;
+    // A lighter-edition file is one block and numbers none.
+    const bool numbered = file.header.version() != kVersionLite;
+    for (std::size_t i = 0; i < file.blocks.size() && problem.empty(); ++i) {
+        const SingleFile& block = *file.blocks[i];
+        content += block.contentSize;
+        if (numbered &&
+            (block.header.blockNumber() != i + 1 || block.header.blockCount() != file.blocks.size())) {
+            problem = "block " + std::to_string(i + 1) + " of " + std::to_string(file.blocks.size()) +
+                      " says it is block " + std::to_string(block.header.blockNumber()) + " of " +
+                      std::to_string(block.header.blockCount());
+        }
+    }
+    if (problem.empty() && content != file.header.originalSize()) {
+        problem = "the content holds " + std::to_string(content) + " bytes; the header says " +
+                  std::to_string(file.header.originalSize());
+    }
+    if (problem.empty()) {
+        return true;
+    }
+    file.state = kStateFailed;
+    file.addMessage(MessageKind::Error, L"Verification failed: " + widen(problem), ErrorCode::Block);
+    return false;
+}
+
 void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
     // Every block's place in the result is known from the sizes, so the blocks are copied in parallel.
     std::vector<std::uint64_t> offsets;

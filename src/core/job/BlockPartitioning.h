@@ -16,6 +16,17 @@ void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& bl
 void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& blockList,
                       const CryptoPP::SecByteBlock& fileKey);
 
+// MAP for verification: finds the blocks of a partitioned encrypted file and makes each a record on the
+// file itself (its offset, its end as size, its header), so that it is read in place; nothing is copied
+// or written. A file of one block is its own block.
+void mapForVerification(SingleFile& file, FileList& blockList, const Parameters& settings,
+                        const CryptoPP::SecByteBlock& fileKey);
+
+// After its blocks verified: true when they make the whole file, numbered from 1 in order, each knowing
+// their count, and together as big as the original size the header holds. Otherwise the file fails with
+// the reason as an Error.
+bool checkVerifiedBlocks(SingleFile& file);
+
 // Joins the file's blocks, in order, into destination. Throws on failure or user break.
 void joinBlocks(SingleFile& file, const std::filesystem::path& destination);
 

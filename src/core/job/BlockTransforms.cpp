@@ -6,6 +6,7 @@
 #include "crypto/CompressionStage.h"
 #include "crypto/DigestStage.h"
 #include "crypto/HeaderCodec.h"
+#include "crypto/LiteVerification.h"
 #include "crypto/OnePassDecryption.h"
 #include "crypto/OnePassEncryption.h"
 #include "job/Disposal.h"
@@ -199,6 +200,48 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
             disposeQuietly(&block, settings);
         }
         failBlock(block, lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt");
+    }
+}
+
+void verifyBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
+    SingleFile& file = *block.parent;
+    block.state = kStateDone;
+    const std::uint8_t version = block.header.version();
+    const bool lite = version == kVersionLite;
+    if (!isDecryptableVersion(version)) {
+        block.state = kStateFailed;
+        block.addMessage(MessageKind::Error, L"Not encrypted, or encrypted with another password",
+                         ErrorCode::NotEncrypted);
+        return;
+    }
+    if (file.state == kStateFailed) {
+        block.addMessage(MessageKind::Warning, L"Verify skipped " + pathText(block.path));
+        return;
+    }
+    try {
+        // The check stands for the block itself: its messages and progress are the block's.
+        auto check = block.cloneRecord();
+        check->messageOwner = &block;
+        check->progressTarget = block.progressTarget;
+        check->progressFactor = block.progressFactor;
+        if (lite) {
+            block.contentSize = checkLiteFile(*check, block, settings.modeId, keys.liteKey);
+        } else {
+            auto sink = discardingContentSink();
+            block.contentSize = decryptInOnePass(*check, block, *sink, settings.cipherId, settings.modeId,
+                                                 keys.fileKey, block.offset + block.header.headerSize());
+        }
+    } catch (const std::exception& e) {
+        block.state = kStateFailed;
+        if (isUserBreak(std::current_exception())) {
+            block.addMessage(MessageKind::Fatal, L"User Break");
+            return;
+        }
+        file.state = kStateFailed;
+        if (!block.hasMessage(MessageKind::Error)) {
+            block.addMessage(MessageKind::Error, L"Verification failed: " + widen(e.what()),
+                             ErrorCode::Block);
+        }
     }
 }
 

@@ -12,6 +12,9 @@ namespace quillmarsh {
 // block alone, with "User Break".
 void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings);
 void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings);
+// Checks one block of an encrypted file end to end, reading it where it lies and writing nothing: no
+// temporary, no result. A block that passes gets "Verified"; one that fails gets the reason as an Error.
+void verifyBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings);
 void digestJobFile(SingleFile& file, const Parameters& settings);
 
 } // namespace quillmarsh

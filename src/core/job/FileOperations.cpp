@@ -27,7 +27,7 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
     return units;
 }
 
-std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistance) {
+std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistance, bool blocksInPlace) {
     std::uint64_t s = file.size;
     std::uint64_t units = 0;
     if (isDecryptableVersion(file.header.version())) {
@@ -36,7 +36,7 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
             units += minus(minus(s, headerDistance), s % 16);
         }
     }
-    if (file.header.blockCount() != 1) {
+    if (file.header.blockCount() != 1 && !blocksInPlace) {
         units += 2 * s;
     }
     return units;
@@ -48,7 +48,7 @@ std::uint8_t identify(SingleFile& file, CipherId cipherId, ModeId modeId, const 
     return probeHeader(file.path, 0, cipherId, modeId, key, file.header);
 }
 
-JobSize sizeJob(const FileList& files, const Parameters& settings, int mode) {
+JobSize sizeJob(const FileList& files, const Parameters& settings, int mode, bool blocksInPlace) {
     JobSize size;
     for (const auto& file : files) {
         if (mode == kModeDigest && file->state == kStateFailed) {
@@ -61,11 +61,11 @@ JobSize sizeJob(const FileList& files, const Parameters& settings, int mode) {
             size.units += encryptionUnits(*file, settings);
             break;
         case kModeDecryption:
-            size.units += decryptionUnits(*file, kLiteHeaderDistance);
+            size.units += decryptionUnits(*file, kLiteHeaderDistance, blocksInPlace);
             break;
         case kModeAutomatic:
             size.units += file->header.version() != kVersionNotRecognised
-                              ? decryptionUnits(*file, EncryptedFileHeader::kSize)
+                              ? decryptionUnits(*file, EncryptedFileHeader::kSize, false)
                               : encryptionUnits(*file, settings);
             break;
         default:

@@ -20,7 +20,8 @@ struct JobSize {
     std::uint64_t units = 0;
 };
 
-// SIZING: files, bytes and progress units of the job in the given mode.
-JobSize sizeJob(const FileList& files, const Parameters& settings, int mode);
+// SIZING: files, bytes and progress units of the job in the given mode. A job that reads the blocks of
+// partitioned files in place (verification) does not count their copying.
+JobSize sizeJob(const FileList& files, const Parameters& settings, int mode, bool blocksInPlace = false);
 
 } // namespace quillmarsh

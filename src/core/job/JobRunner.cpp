@@ -15,6 +15,7 @@
 #include "log/JobLog.h"
 #include "platform/TextConversion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iomanip>
 #include <memory>
@@ -26,7 +27,10 @@ namespace quillmarsh {
 
 namespace {
 
-const char* progressCaptionFor(int mode) {
+const char* progressCaptionFor(int mode, bool verifying) {
+    if (verifying) {
+        return "Applying Verification (";
+    }
     switch (mode) {
     case kModeEncryption:
         return "Applying Encryption (";
@@ -96,8 +100,10 @@ void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& fil
 // One job, phase by phase. It lives for one run of JobRunner and owns the job's lists and keys.
 class Job {
   public:
-    Job(const Parameters& jobSettings, ProgressSink& sink, JobDialogue& questions)
-        : settings(jobSettings), progress(sink), dialogue(questions), mode(jobSettings.mainModality),
+    Job(const Parameters& jobSettings, ProgressSink& sink, JobDialogue& questions, JobKind kind)
+        : settings(jobSettings), progress(sink), dialogue(questions),
+          verifying(kind == JobKind::Verification),
+          mode(verifying ? static_cast<int>(kModeDecryption) : jobSettings.mainModality),
           digestMode(mode == kModeDigest), parallel(jobSettings.useMultithreading),
           started(std::chrono::steady_clock::now()) {}
 
@@ -111,8 +117,13 @@ class Job {
             mapFiles();
             transformBlocks();
             rollUpBlocks();
-            reduceFiles();
-            cleanUpBlocks();
+            if (verifying) {
+                concludeVerification();
+            } else {
+                reduceFiles();
+                cleanUpBlocks();
+            }
+            measureTime();
             closeProgress();
             countAndReport();
         }
@@ -192,13 +203,13 @@ class Job {
 
     // SIZING and PROGRESS
     void sizeAndOpenProgress() {
-        JobSize size = sizeJob(files, settings, mode);
+        JobSize size = sizeJob(files, settings, mode, verifying);
         summary.files = size.files;
         summary.bytes = size.bytes;
         progressFactor = size.units == 0 ? 0.0 : kProgressScale / static_cast<double>(size.units);
         std::ostringstream title;
         title << "Start job: " << size.files << " files, " << size.bytes << " bytes";
-        dialogue.openProgress(title.str(), progressCaptionFor(mode), size.files, size.bytes);
+        dialogue.openProgress(title.str(), progressCaptionFor(mode, verifying), size.files, size.bytes);
     }
 
     void reportTo(FileList& list) {
@@ -223,7 +234,9 @@ class Job {
             return;
         }
         forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
-            if (decrypting(*file)) {
+            if (verifying) {
+                mapForVerification(*file, blocks, settings, keys.fileKey);
+            } else if (decrypting(*file)) {
                 mapForDecryption(*file, settings, blocks, keys.fileKey);
             } else {
                 mapForEncryption(*file, settings, blocks);
@@ -240,7 +253,9 @@ class Job {
             return;
         }
         forEachItem(blocks, parallel, &progress, [&](std::unique_ptr<SingleFile>& block) {
-            if (decrypting(*block)) {
+            if (verifying) {
+                verifyBlock(*block, keys, settings);
+            } else if (decrypting(*block)) {
                 decryptBlock(*block, keys, settings);
             } else {
                 encryptBlock(*block, keys, settings);
@@ -263,6 +278,29 @@ class Job {
                 }
             }
             file->state = kStateFailed;
+        }
+    }
+
+    // A verified file is whole when its blocks make the original; nothing is reduced or cleaned up, as
+    // nothing was written. A file the job was stopped before (no blocks, or blocks never checked) was
+    // not verified.
+    void concludeVerification() {
+        for (auto& file : files) {
+            if (file->state != kStateDone) {
+                continue;
+            }
+            const bool checked = !file->blocks.empty() &&
+                                 std::all_of(file->blocks.begin(), file->blocks.end(),
+                                             [](const SingleFile* b) { return b->state == kStateDone; });
+            if (!checked) {
+                if (!file->hasMessage(MessageKind::Error)) {
+                    file->state = kStateUntouched;
+                }
+                continue;
+            }
+            if (checkVerifiedBlocks(*file)) {
+                file->addMessage(MessageKind::Result, L"Verified");
+            }
         }
     }
 
@@ -316,6 +354,9 @@ class Job {
                 }
             }
         }
+    }
+
+    void measureTime() {
         summary.elapsedSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
@@ -361,12 +402,14 @@ class Job {
         }
         JobLogRequest request{settings.verbosityLevel, mode, settings.useMultithreading, settings.useCHUNKing,
                               summary.summaryLines};
+        request.verification = verifying;
         summary.logLost = !writeJobLog(files, request);
     }
 
     const Parameters& settings;
     ProgressSink& progress;
     JobDialogue& dialogue;
+    const bool verifying;
     const int mode;
     const bool digestMode;
     const bool parallel;
@@ -395,11 +438,11 @@ std::string composeSummaryLines(std::uint64_t processed, std::uint64_t bytes, st
     return text.str();
 }
 
-JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d)
-    : settings(s), progress(p), dialogue(d) {}
+JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d, JobKind k)
+    : settings(s), progress(p), dialogue(d), kind(k) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
-    return Job(settings, progress, dialogue).run(dropped);
+    return Job(settings, progress, dialogue, kind).run(dropped);
 }
 
 } // namespace quillmarsh

@@ -30,13 +30,20 @@ struct JobSummary {
     std::vector<FileOutcome> outcomes;
 };
 
+// What a job does with the files it finds: what the mode in the settings says, or a verification, which
+// finds files as decryption does and checks every one end to end without writing a byte to the disk (no
+// temporary, no result, no file or time changed). Verification is chosen by the front end for one job; it
+// is not one of the settings' modes.
+enum class JobKind { AsModeSays, Verification };
+
 // Runs one job over dropped paths: checks the passwords, derives the keys, finds the files, identifies,
 // sizes, maps, transforms, joins and places them, cleans up, reports and logs. Everything it needs of a
 // window goes through the progress sink and the dialogue; the log goes to the activity-log sink that the
 // front end attached. Relative dropped paths are taken from the current folder and made absolute first.
 class JobRunner {
   public:
-    JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue);
+    JobRunner(const Parameters& settings, ProgressSink& progress, JobDialogue& dialogue,
+              JobKind kind = JobKind::AsModeSays);
 
     JobSummary run(const std::vector<std::filesystem::path>& dropped);
 
@@ -44,6 +51,7 @@ class JobRunner {
     const Parameters& settings;
     ProgressSink& progress;
     JobDialogue& dialogue;
+    JobKind kind;
 };
 
 // The three summary lines of a report, as the report box and the log show them.

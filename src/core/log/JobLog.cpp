@@ -76,7 +76,7 @@ std::vector<std::string> composeFileLines(const SingleFile& file, int level) {
 std::string composeExecutionSummary(const JobLogRequest& request) {
     std::string text = "\n----------EXECUTION SUMMARY----------\n";
     text += request.summaryLines;
-    text += modeLine(request.mode);
+    text += request.verification ? "# Verify mode" : modeLine(request.mode);
     text += "\n# Multithreading was turned ";
     text += request.multithreading ? "on" : "off";
     text += "\n# Block partitioning feature was turned ";

@@ -16,6 +16,7 @@ struct JobLogRequest {
     bool blockPartitioning = false; // aes.useCHUNKing
     // The report's lines: "Processed ...\n", "With ...\n", "Time elapsed ...\n".
     std::string summaryLines;
+    bool verification = false; // a verify job (run as decryption, writing nothing)
 };
 
 // The lines one file contributes at a verbosity level: its first message, then (levels 3 and 4) the

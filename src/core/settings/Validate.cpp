@@ -42,7 +42,7 @@ void replaceUnknown(std::string& name, const NameTable<Number>& table, const cha
 
 } // namespace
 
-void validate(Parameters& s, ScreenSize screen) {
+void validate(Parameters& s, ScreenSize screen, bool probeTempFolder) {
     if (s.wipingPassCounter < 1 || s.wipingPassCounter > 5) {
         s.wipingPassCounter = 3;
     }
@@ -65,7 +65,9 @@ void validate(Parameters& s, ScreenSize screen) {
     const PartitionSizes sizes = correctPartitionSizes(s.cHunkThreasholdInMB, s.cHunkSizeInMB);
     s.cHunkThreasholdInMB = sizes.thresholdMb;
     s.cHunkSizeInMB = sizes.blockSizeMb;
-    checkTempFolder(s.tempPath);
+    if (probeTempFolder) {
+        checkTempFolder(s.tempPath);
+    }
     const DigestCatalogue digests;
     const CompressionCatalogue compressions;
     const CipherCatalogue ciphers;

@@ -4,7 +4,7 @@
 //
 // These numbers must not change: they are the program's published window ids, which tests, accessibility
 // tools and scripts use to find the controls, and the ranges keep the windows' ids apart (main window
-// 7099-7109, its commands 8999-9010, options dialog 7199 and its pages 7299-8099, About box 6999).
+// 7099-7109, its commands 8999-9011, options dialog 7199 and its pages 7299-8099, About box 6999).
 namespace quillmarsh::ids {
 
 // The main window and its controls.
@@ -31,8 +31,9 @@ inline constexpr int kCopyright = 9007;
 inline constexpr int kHelp = 9008;
 inline constexpr int kAbout = 9009;
 inline constexpr int kExit = 9010;
+inline constexpr int kVerifyFiles = 9011;
 inline constexpr int kFirstCommand = kOpenLog;
-inline constexpr int kLastCommand = kExit;
+inline constexpr int kLastCommand = kVerifyFiles;
 
 // The thread event that carries a job's progress to the main window.
 inline constexpr int kProgressReport = 11999;

@@ -49,6 +49,10 @@ class cMain : public MyMainDialog, public ProgressSink, public JobDialogue {
     // them does not exist or cannot be read, a box names it and no job runs: the user meant all of them.
     void runGivenPathsJob(const std::vector<std::filesystem::path>& givenPaths);
 
+    // The "Verify files..." command: asks for files or a folder and verifies the encrypted files in them
+    // with the password in the window's fields, writing nothing; the window's mode stays as it is.
+    void verifyChosenFiles();
+
     // ProgressSink: called by a job from any thread.
     void report(double units, const std::filesystem::path& displayPath) override;
     void yield() override;

@@ -9,6 +9,7 @@
 #include "settings/OptionsCommand.h"
 
 #include <array>
+#include <vector>
 #include <wx/accel.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -23,12 +24,13 @@ namespace {
 struct Command {
     int id;
     const char* label;
-    char key;
+    char key; // with Ctrl; 0: no accelerator
     bool separatorAfter;
 };
 
 // The entries in menu order. The labels are looked up for translation where they are used.
-constexpr std::array<Command, 10> kCommands{{
+constexpr std::array<Command, 11> kCommands{{
+    {ids::kVerifyFiles, "&Verify files...", 0, true},
     {ids::kOpenLog, "&Open log file\tCtrl-O", 'O', false},
     {ids::kDeleteLog, "&Delete log file\tCtrl-D", 'D', true},
     {ids::kSettings, "&Settings...\tCtrl-S", 'S', true},
@@ -55,9 +57,11 @@ std::unique_ptr<wxMenu> cMain::makeContextMenu() {
 }
 
 void cMain::installAccelerators() {
-    std::array<wxAcceleratorEntry, kCommands.size()> entries;
-    for (std::size_t i = 0; i < kCommands.size(); ++i) {
-        entries[i].Set(wxACCEL_CTRL, kCommands[i].key, kCommands[i].id);
+    std::vector<wxAcceleratorEntry> entries;
+    for (const Command& command : kCommands) {
+        if (command.key != 0) {
+            entries.emplace_back(wxACCEL_CTRL, command.key, command.id);
+        }
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
@@ -100,6 +104,9 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
         break;
     case ids::kExit:
         Destroy();
+        break;
+    case ids::kVerifyFiles:
+        verifyChosenFiles();
         break;
     default:
         event.Skip();

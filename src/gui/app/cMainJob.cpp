@@ -1,6 +1,7 @@
 // The main window as a job's front end: progress events, the progress dialog, the busy notice and the
 // message boxes of a job.
 #include "app/GivenPaths.h"
+#include "app/VerifyChooser.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "job/JobRunner.h"
@@ -57,6 +58,14 @@ void cMain::runGivenPathsJob(const std::vector<std::filesystem::path>& givenPath
         return;
     }
     runDroppedJob(givenPaths);
+}
+
+void cMain::verifyChosenFiles() {
+    const std::vector<std::filesystem::path> chosen = chooseFilesOrFolderToVerify(this);
+    if (!chosen.empty()) {
+        JobRunner(parameters, *this, *this, JobKind::Verification).run(chosen);
+    }
+    restoreFocus();
 }
 
 void cMain::report(double units, const std::filesystem::path& displayPath) {

@@ -12,6 +12,13 @@ wxString FilePicker::GetPath() const {
     return chosen.empty() ? givenPath : chosen;
 }
 
+void FilePicker::GetPaths(wxArrayString& paths) const {
+    wxFileDialog::GetPaths(paths);
+    if (paths.empty() && !givenPath.empty()) {
+        paths.push_back(givenPath);
+    }
+}
+
 FolderPicker::FolderPicker(wxWindow* parent, const wxString& message, const wxString& start, long style)
     : wxDirDialog(parent, message, start, style) {
     m_path = start;

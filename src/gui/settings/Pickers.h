@@ -6,13 +6,15 @@
 namespace quillmarsh {
 
 // The toolkit's file dialog, except that a path given with SetPath() before the dialog is shown is
-// also what GetPath() returns (GTK's chooser reports it only once it has loaded the folder).
+// also what GetPath() and GetPaths() return (GTK's chooser reports it only once it has loaded the
+// folder).
 class FilePicker : public wxFileDialog {
   public:
     using wxFileDialog::wxFileDialog;
 
     void SetPath(const wxString& path) override;
     wxString GetPath() const override;
+    void GetPaths(wxArrayString& paths) const override;
 
   private:
     wxString givenPath;
