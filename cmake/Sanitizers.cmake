@@ -19,3 +19,7 @@ if("undefined" IN_LIST quillmarshSanitizers)
     add_compile_options(-fno-sanitize-recover=undefined)
 endif()
 add_link_options(-fsanitize=${QUILLMARSH_SANITIZE})
+# The instrumentation changes GCC's flow analysis: it then reports "may be used uninitialized" inside the
+# standard library's own headers (std::regex, std::function), which warnings-as-errors would turn into a
+# failed build. The ordinary build keeps the warning.
+add_compile_options(-Wno-maybe-uninitialized)
