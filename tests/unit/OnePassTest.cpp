@@ -261,11 +261,12 @@ TEST_P(DamagedBody, FailsWithTheMessagesOfItsStage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedBody,
-    ::testing::Values(DamageCase{"cbcCutShort", kCompressionNone, kModeCbc, 0, true, 261},
-                      DamageCase{"ctrCutShortHasTooFewPayloadBytes", kCompressionNone, kModeCtr, 0, true, 261},
-                      DamageCase{"zstdFrameStartChanged", kCompressionZstd, kModeCtr, 1, false, 259},
-                      DamageCase{"gzipMiddleChanged", kCompressionGzip, kModeCtr, 1000, false, 259},
-                      DamageCase{"plainMiddleChangedFailsTheDigest", kCompressionNone, kModeCtr, 5 * kMiB, false, 0}),
+    ::testing::Values(
+        DamageCase{"cbcCutShort", kCompressionNone, kModeCbc, 0, true, 261},
+        DamageCase{"ctrCutShortHasTooFewPayloadBytes", kCompressionNone, kModeCtr, 0, true, 261},
+        DamageCase{"zstdFrameStartChanged", kCompressionZstd, kModeCtr, 1, false, 259},
+        DamageCase{"gzipMiddleChanged", kCompressionGzip, kModeCtr, 1000, false, 259},
+        DamageCase{"plainMiddleChangedFailsTheDigest", kCompressionNone, kModeCtr, 5 * kMiB, false, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(OnePassTest, WriteFailuresAreTheCipherStagesAndReadFailuresNoStages) {
