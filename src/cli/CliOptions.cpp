@@ -10,7 +10,7 @@ namespace quillmarsh::cli {
 
 namespace {
 
-struct OptionSpec {
+struct OptionEntry {
     const char* longName;
     char shortName;    // 0: long form only
     const char* value; // the value's placeholder; nullptr for a flag
@@ -18,7 +18,7 @@ struct OptionSpec {
 };
 
 // The options, in the order --help lists them. Long-only options are told apart by their index.
-constexpr std::array<OptionSpec, 9> kOptions{{
+constexpr std::array<OptionEntry, 9> kOptions{{
     {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest | verify (default: the mode in the settings)"},
     {"password-file", 0, "FILE", "the password is the first line of FILE"},
     {"password-env", 0, "VAR", "the password is in environment variable VAR"},
@@ -37,8 +37,8 @@ constexpr std::size_t kHelpColumn = 26;
 constexpr std::size_t kLineWidth = 79;
 
 int optionCode(std::size_t index) {
-    const OptionSpec& spec = kOptions[index];
-    return spec.shortName != 0 ? spec.shortName : kLongOnlyBase + static_cast<int>(index);
+    const OptionEntry& entry = kOptions[index];
+    return entry.shortName != 0 ? entry.shortName : kLongOnlyBase + static_cast<int>(index);
 }
 
 // The index in kOptions of the option getopt_long returned; -1 when none has that code.
@@ -64,24 +64,24 @@ int parseMode(const std::string& text) {
 }
 
 // "  -m, --mode MODE", "      --set KEY=VALUE": the option column of the help.
-std::string optionColumn(const OptionSpec& spec) {
-    std::string text = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
-    text += std::string("--") + spec.longName;
-    if (spec.value != nullptr) {
-        text += std::string(" ") + spec.value;
+std::string optionColumn(const OptionEntry& entry) {
+    std::string text = entry.shortName != 0 ? std::string("  -") + entry.shortName + ", " : "      ";
+    text += std::string("--") + entry.longName;
+    if (entry.value != nullptr) {
+        text += std::string(" ") + entry.value;
     }
     return text;
 }
 
 // The help text of an option, wrapped into the help column.
-void writeOptionHelp(std::ostringstream& out, const OptionSpec& spec) {
-    std::string line = optionColumn(spec);
+void writeOptionHelp(std::ostringstream& out, const OptionEntry& entry) {
+    std::string line = optionColumn(entry);
     if (line.size() + 2 > kHelpColumn) {
         out << line << '\n';
         line.clear();
     }
     line.resize(kHelpColumn, ' ');
-    std::istringstream words(spec.help);
+    std::istringstream words(entry.help);
     std::string word;
     bool lineHasWord = false;
     while (words >> word) {
@@ -96,8 +96,8 @@ void writeOptionHelp(std::ostringstream& out, const OptionSpec& spec) {
     out << line << '\n';
 }
 
-void apply(CliOptions& options, const OptionSpec& spec, const std::string& value) {
-    const std::string name = spec.longName;
+void apply(CliOptions& options, const OptionEntry& entry, const std::string& value) {
+    const std::string name = entry.longName;
     if (name == "mode") {
         // Verification finds and reads files as decryption does, with the password asked once.
         options.verify = value == "verify";
@@ -141,8 +141,8 @@ std::string usageText() {
             "lines of running programs.\n"
             "\n"
             "Options:\n";
-    for (const OptionSpec& spec : kOptions) {
-        writeOptionHelp(text, spec);
+    for (const OptionEntry& entry : kOptions) {
+        writeOptionHelp(text, entry);
     }
     text << "\n"
             "Every path must exist and be readable, or nothing is done. Relative paths are taken\n"
@@ -182,12 +182,12 @@ CliOptions parseCommandLine(int argc, const char* const* argv) {
     std::vector<option> longOptions;
     std::string shortOptions;
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
-        const OptionSpec& spec = kOptions[i];
-        longOptions.push_back(
-            {spec.longName, spec.value != nullptr ? required_argument : no_argument, nullptr, optionCode(i)});
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
-            shortOptions += spec.value != nullptr ? ":" : "";
+        const OptionEntry& entry = kOptions[i];
+        longOptions.push_back({entry.longName, entry.value != nullptr ? required_argument : no_argument,
+                               nullptr, optionCode(i)});
+        if (entry.shortName != 0) {
+            shortOptions += entry.shortName;
+            shortOptions += entry.value != nullptr ? ":" : "";
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
