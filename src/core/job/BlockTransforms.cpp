@@ -146,6 +146,22 @@ void takeResult(SingleFile& block, std::unique_ptr<SingleFile> result, const Par
     block.state = kStateDone;
 }
 
+// Whether a block can be decrypted or checked: one that is not encrypted fails with notEncrypted, and
+// one whose file already failed is skipped with a warning.
+bool readyForDecryption(SingleFile& block, const wchar_t* notEncrypted, const wchar_t* skipped) {
+    block.state = kStateDone;
+    if (!isDecryptableVersion(block.header.version())) {
+        block.state = kStateFailed;
+        block.addMessage(MessageKind::Error, notEncrypted, ErrorCode::NotEncrypted);
+        return false;
+    }
+    if (block.parent->state == kStateFailed) {
+        block.addMessage(MessageKind::Warning, skipped + pathText(block.path));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
@@ -177,16 +193,8 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
 
 void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
     SingleFile& file = *block.parent;
-    block.state = kStateDone;
-    const std::uint8_t version = block.header.version();
-    const bool lite = version == kVersionLite;
-    if (!isDecryptableVersion(version)) {
-        block.state = kStateFailed;
-        block.addMessage(MessageKind::Error, L"File not encrypted", ErrorCode::NotEncrypted);
-        return;
-    }
-    if (file.state == kStateFailed) {
-        block.addMessage(MessageKind::Warning, L"Decrypt skipped " + pathText(block.path));
+    const bool lite = block.header.version() == kVersionLite;
+    if (!readyForDecryption(block, L"File not encrypted", L"Decrypt skipped ")) {
         return;
     }
     try {
@@ -205,17 +213,9 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
 
 void verifyBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
     SingleFile& file = *block.parent;
-    block.state = kStateDone;
-    const std::uint8_t version = block.header.version();
-    const bool lite = version == kVersionLite;
-    if (!isDecryptableVersion(version)) {
-        block.state = kStateFailed;
-        block.addMessage(MessageKind::Error, L"Not encrypted, or encrypted with another password",
-                         ErrorCode::NotEncrypted);
-        return;
-    }
-    if (file.state == kStateFailed) {
-        block.addMessage(MessageKind::Warning, L"Verify skipped " + pathText(block.path));
+    const bool lite = block.header.version() == kVersionLite;
+    if (!readyForDecryption(block, L"Not encrypted, or encrypted with another password",
+                            L"Verify skipped ")) {
         return;
     }
     try {

@@ -31,6 +31,43 @@ void throwSystemError(const char* what, const fs::path& path) {
     throwSystemError(what, path, errno);
 }
 
+namespace {
+
+// Repeats a partial read until length bytes came or the file ended. step(bytes, count, done) reads at
+// most count bytes into bytes, done being what earlier steps read.
+template <class Step>
+std::size_t readRepeatedly(void* data, std::size_t length, const fs::path& path, Step step) {
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t got = retryOnInterrupt([&] { return step(bytes + done, length - done, done); });
+        if (got < 0) {
+            throwSystemError("read", path);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// Repeats a partial write until all length bytes are written; step as for readRepeatedly.
+template <class Step>
+void writeRepeatedly(const void* data, std::size_t length, const fs::path& path, Step step) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < length) {
+        ssize_t written = retryOnInterrupt([&] { return step(bytes + done, length - done, done); });
+        if (written < 0) {
+            throwSystemError("write", path);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+} // namespace
+
 FileHandle::FileHandle(const fs::path& path, int flags, unsigned mode)
     : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode))) {
     if (fd_ < 0) {
@@ -59,64 +96,29 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
 }
 
 std::size_t FileHandle::read(void* data, std::size_t length) {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t got = retryOnInterrupt([&] { return ::read(fd_, bytes + done, length - done); });
-        if (got < 0) {
-            throwSystemError("read", path_);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return readRepeatedly(data, length, path_, [&](std::uint8_t* bytes, std::size_t count, std::size_t) {
+        return ::read(fd_, bytes, count);
+    });
 }
 
 std::size_t FileHandle::readAt(void* data, std::size_t length, std::uint64_t offset) const {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t got = retryOnInterrupt(
-            [&] { return ::pread(fd_, bytes + done, length - done, static_cast<off_t>(offset + done)); });
-        if (got < 0) {
-            throwSystemError("read", path_);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+    return readRepeatedly(data, length, path_, [&](std::uint8_t* bytes, std::size_t count, std::size_t done) {
+        return ::pread(fd_, bytes, count, static_cast<off_t>(offset + done));
+    });
 }
 
 void FileHandle::writeAll(const void* data, std::size_t length) {
     beforeFileStep(FileStep::Write, path_);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        ssize_t written = retryOnInterrupt([&] { return ::write(fd_, bytes, length); });
-        if (written < 0) {
-            throwSystemError("write", path_);
-        }
-        bytes += written;
-        length -= static_cast<std::size_t>(written);
-    }
+    writeRepeatedly(data, length, path_, [&](const std::uint8_t* bytes, std::size_t count, std::size_t) {
+        return ::write(fd_, bytes, count);
+    });
 }
 
 void FileHandle::writeAllAt(const void* data, std::size_t length, std::uint64_t offset) const {
     beforeFileStep(FileStep::Write, path_);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        ssize_t written =
-            retryOnInterrupt([&] { return ::pwrite(fd_, bytes, length, static_cast<off_t>(offset)); });
-        if (written < 0) {
-            throwSystemError("write", path_);
-        }
-        bytes += written;
-        offset += static_cast<std::uint64_t>(written);
-        length -= static_cast<std::size_t>(written);
-    }
+    writeRepeatedly(data, length, path_, [&](const std::uint8_t* bytes, std::size_t count, std::size_t done) {
+        return ::pwrite(fd_, bytes, count, static_cast<off_t>(offset + done));
+    });
 }
 
 void FileHandle::sync() {
