@@ -82,7 +82,14 @@ struct DiskState {
 };
 
 DiskState diskState(const Sandbox& box) {
-    return {exactState(box.data()), exactState(box.temporaries()), exactState(box.systemTemporaries())};
+    std::vector<std::string> systemTemporaries = exactState(box.systemTemporaries());
+#if defined(__SANITIZE_THREAD__)
+    // The ThreadSanitizer runtime makes and removes a file of its own in TMPDIR as the program starts,
+    // which changes that folder's times; what the folder holds is still compared.
+    const std::string folderLine = box.systemTemporaries().string() + " ino ";
+    std::erase_if(systemTemporaries, [&](const std::string& line) { return line.rfind(folderLine, 0) == 0; });
+#endif
+    return {exactState(box.data()), exactState(box.temporaries()), std::move(systemTemporaries)};
 }
 
 void copyGolden(const std::string& name, const fs::path& to) {

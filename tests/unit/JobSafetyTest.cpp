@@ -254,6 +254,30 @@ TEST(JobSafetyTest, ACancelWithWipingLeavesNoTemporaryAndCountsABreakOnly) {
     }
 }
 
+TEST(JobSafetyTest, AFileWhoseTurnNeverCameAfterAStopIsABreakNotDone) {
+    JobFolder folder;
+    const std::string second = sampleBytes(64 * 1024, 2);
+    writeTextFile(folder.data() / "a.txt", sampleBytes(64 * 1024, 1));
+    writeTextFile(folder.data() / "b.txt", second);
+    Parameters settings = jobSettings(folder, kModeEncryption);
+    settings.useMultithreading = false; // one file after the other: b is mapped, then skipped
+    RecordingFrontEnd frontEnd;
+    ScopedFaults faults([&](FileStep step, const fs::path&) {
+        if (step == FileStep::Write) {
+            frontEnd.stop = true; // while the first file is being encrypted
+        }
+    });
+    JobSummary summary = runJob(settings, {folder.data() / "a.txt", folder.data() / "b.txt"}, frontEnd);
+    EXPECT_TRUE(summary.userBreak);
+    ASSERT_EQ(summary.outcomes.size(), 2u);
+    EXPECT_EQ(summary.outcomes[1].kind, FileOutcome::Kind::UserBreak);
+    EXPECT_EQ(summary.errors, 0u);
+    EXPECT_GE(summary.breaks, 1u);
+    EXPECT_TRUE(readTextFile(folder.data() / "b.txt") == second);
+    EXPECT_FALSE(fs::exists(folder.data() / "b.txt.aes"));
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+}
+
 TEST(JobSafetyTest, ASourceThatChangesDuringItsJobIsKeptAndItsResultRemoved) {
     // Early: the file grows while it is read. Late: it is written after its result was placed, just
     // before it would go (a result over its own path has then set the source aside under another name).

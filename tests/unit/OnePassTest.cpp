@@ -200,7 +200,6 @@ TEST(OnePassTest, StopRequestEndsEitherDirectionWithinAPiece) {
     EXPECT_TRUE(encrypted->messages.empty());    // a break is not an error of a stage
     EXPECT_LE(progress.reports.size(), 2u + 4u); // at most the pieces already on their way
 
-    progress = RecordingSink();
     auto whole = makeFile(dir / "whole.aes");
     encryptInOnePass(*whole, *source, choiceFor(kCompressionNone), key());
     auto record = encryptedRecord(whole->path);

@@ -3,6 +3,7 @@
 #include "TestFolder.h"
 #include "common/ProgressSink.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -50,7 +51,7 @@ class RecordingSink : public ProgressSink {
     std::function<void()> onReport;
     std::size_t stopAfterReports = 0;
     int yields = 0;
-    bool stop = false;
+    std::atomic<bool> stop{false}; // read by the stages' worker threads
 };
 
 } // namespace quillmarsh::test

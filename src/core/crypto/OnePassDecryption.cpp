@@ -11,6 +11,7 @@
 #include "crypto/PieceBuffers.h"
 #include "crypto/PiecePipeline.h"
 #include "platform/PosixFile.h"
+#include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -45,7 +46,7 @@ class ContentHandOff : public ByteSink {
         : hash_(hash), sink_(sink), filling_(kCipherStepSize), handed_(kCipherStepSize) {}
     ~ContentHandOff() override {
         try {
-            group_->wait();
+            waitForHandedPiece();
         } catch (...) {
             // The run failed already; its first error is reported.
         }
@@ -69,23 +70,34 @@ class ContentHandOff : public ByteSink {
     // Hands on the rest and waits for the digest and the sink; throws what they threw.
     void finish() {
         handOff();
-        group_->wait();
+        waitForHandedPiece();
     }
 
     std::uint64_t total() const { return total_; }
 
   private:
     void handOff() {
-        group_->wait(); // the previous piece is done (and its error thrown here)
+        waitForHandedPiece(); // the previous piece is done (and its error thrown here)
         std::swap(filling_, handed_);
         filling_.clear();
         if (handed_.empty()) {
             return;
         }
-        group_->run([this] {
+        handOver_.announce();
+        group_->run(handOver_.task([this] {
             hash_.Update(reinterpret_cast<const CryptoPP::byte*>(handed_.data()), handed_.size());
             sink_.write(handed_.data(), handed_.size());
-        });
+        }));
+    }
+
+    void waitForHandedPiece() {
+        try {
+            group_->wait();
+        } catch (...) {
+            handOver_.joined();
+            throw;
+        }
+        handOver_.joined();
     }
 
     CryptoPP::HashTransformation& hash_;
@@ -95,6 +107,7 @@ class ContentHandOff : public ByteSink {
     std::uint64_t total_ = 0;
     // Held by pointer: its destructor may throw, which a sink's destructor must not; it is waited for first.
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();
+    TaskHandOver handOver_;
 };
 
 // Opens its file with the first write (or at the end, for no content), so that a file that cannot be

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TaskHandOver.h"
+
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -35,28 +37,53 @@ template <class Piece> class PiecePipeline {
             return;
         }
         std::size_t next = 0;
+        // Each stage and each slot is a key of its own for the hand-over marks: a piece passes from one
+        // stage to the next, and a stage's own state from one piece to the next, whatever threads run them.
+        const TaskHandOver handOver;
+        const std::vector<char> stageKeys(stages.size() + 1);
+        auto enter = [&stageKeys](std::size_t stage, const Piece* piece) {
+            acceptHandOver(&stageKeys[stage]);
+            acceptHandOver(piece);
+        };
+        auto leave = [&stageKeys](std::size_t stage, const Piece* piece) {
+            announceHandOver(piece);
+            announceHandOver(&stageKeys[stage]);
+        };
         // A slot is taken again only once the piece that held it has left the last stage: the pipeline
         // never has more pieces on their way than there are slots, and they leave in order.
         auto chain = tbb::make_filter<void, Piece*>(tbb::filter_mode::serial_in_order,
-                                                    [&](tbb::flow_control& control) -> Piece* {
+                                                    handOver.task([&](tbb::flow_control& control) -> Piece* {
+                                                        acceptHandOver(&stageKeys[0]);
                                                         if (next == pieceCount) {
                                                             control.stop();
+                                                            announceHandOver(&stageKeys[0]);
                                                             return nullptr;
                                                         }
                                                         Piece* piece = &slots_[next % slots_.size()];
+                                                        acceptHandOver(piece);
                                                         piece->index = next++;
                                                         stages.front()(*piece);
+                                                        leave(0, piece);
                                                         return piece;
-                                                    });
+                                                    }));
         for (std::size_t i = 1; i < stages.size(); ++i) {
-            chain = chain & tbb::make_filter<Piece*, Piece*>(tbb::filter_mode::serial_in_order,
-                                                             [&stages, i](Piece* piece) {
-                                                                 stages[i](*piece);
-                                                                 return piece;
-                                                             });
+            chain = chain & tbb::make_filter<Piece*, Piece*>(
+                                tbb::filter_mode::serial_in_order,
+                                handOver.task([&stages, &enter, &leave, i](Piece* piece) {
+                                    enter(i, piece);
+                                    stages[i](*piece);
+                                    leave(i, piece);
+                                    return piece;
+                                }));
         }
+        const std::size_t last = stages.size();
         tbb::parallel_pipeline(slots_.size(), chain & tbb::make_filter<Piece*, void>(
-                                                          tbb::filter_mode::serial_in_order, [](Piece*) {}));
+                                                          tbb::filter_mode::serial_in_order,
+                                                          handOver.task([&enter, &leave, last](Piece* piece) {
+                                                              enter(last, piece);
+                                                              leave(last, piece);
+                                                          })));
+        handOver.joined();
     }
 
   private:

@@ -8,6 +8,7 @@
 #include "job/Disposal.h"
 #include "job/TemporaryName.h"
 #include "platform/RangeCopy.h"
+#include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -64,14 +65,16 @@ void splitFile(SingleFile& file, const Parameters& settings, std::vector<Tempora
     for (std::uint64_t i = 0; i < count; ++i) {
         pieces.push_back(createTemporaryFor(file.path, settings));
     }
-    tbb::parallel_for(std::uint64_t{0}, count, [&](std::uint64_t i) {
+    const TaskHandOver handOver;
+    tbb::parallel_for(std::uint64_t{0}, count, handOver.task([&](std::uint64_t i) {
         FileHandle out(pieces[i].path, O_WRONLY | O_NOFOLLOW);
         const std::uint64_t begin = i * length;
         copyRange(in, begin, out, 0, std::min(length, file.size - begin), kSplitRead,
                   [&](std::uint64_t bytes) {
                       progressStep(file.progressTarget, file.progressFactor, bytes, display);
                   });
-    });
+    }));
+    handOver.joined();
     postProgress(file.progressTarget, 0.0, display);
 }
 
@@ -158,12 +161,14 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
             made.push_back(std::make_unique<SingleFile>(piece.path, piece.origin));
         }
         FileHandle in(file.path, O_RDONLY);
-        tbb::parallel_for(std::size_t{0}, extents.size(), [&](std::size_t i) {
+        const TaskHandOver handOver;
+        tbb::parallel_for(std::size_t{0}, extents.size(), handOver.task([&](std::size_t i) {
             FileHandle out(made[i]->path, O_WRONLY | O_NOFOLLOW);
             copyRange(in, extents[i].offset, out, 0, extents[i].length, kSplitRead, [&](std::uint64_t bytes) {
                 progressStep(file.progressTarget, file.progressFactor, bytes, display);
             });
-        });
+        }));
+        handOver.joined();
         for (std::size_t i = 0; i < extents.size(); ++i) {
             SingleFile& record = *made[i];
             record.setPath(record.path, record.origin);
@@ -262,13 +267,15 @@ void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
     }
     FileHandle out(destination, O_WRONLY | O_NOFOLLOW);
     const auto& display = file.displayPath();
-    tbb::parallel_for(std::size_t{0}, file.blocks.size(), [&](std::size_t i) {
+    const TaskHandOver handOver;
+    tbb::parallel_for(std::size_t{0}, file.blocks.size(), handOver.task([&](std::size_t i) {
         const SingleFile& block = *file.blocks[i];
         FileHandle in(block.path, O_RDONLY);
         copyRange(in, 0, out, offsets[i], block.size, kJoinRead, [&](std::uint64_t bytes) {
             progressStep(block.progressTarget, block.progressFactor, bytes, display);
         });
-    });
+    }));
+    handOver.joined();
 }
 
 } // namespace quillmarsh

@@ -1,9 +1,10 @@
 #include "job/Finder.h"
 
+#include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
-#include <oneapi/tbb/parallel_for_each.h>
+#include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 #include <vector>
 
@@ -69,8 +70,10 @@ void Finder::Scan(const fs::path& path) {
 
     if (parallel) {
         // The first exception cancels the remaining visits and is rethrown here once the loop has stopped.
-        tbb::parallel_for_each(entries.begin(), entries.end(),
-                               [this](const fs::path& entry) { visit(entry); });
+        const TaskHandOver handOver;
+        tbb::parallel_for(std::size_t{0}, entries.size(),
+                          handOver.task([this, &entries](std::size_t i) { visit(entries[i]); }));
+        handOver.joined();
     } else {
         for (const fs::path& entry : entries) {
             visit(entry);

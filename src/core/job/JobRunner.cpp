@@ -13,6 +13,7 @@
 #include "job/Reduce.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
+#include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
-#include <tbb/parallel_for_each.h>
+#include <tbb/parallel_for.h>
 
 namespace quillmarsh {
 
@@ -53,7 +54,10 @@ void forEachItem(List& list, bool parallel, const ProgressSink* stop, Body body)
         }
     };
     if (parallel) {
-        tbb::parallel_for_each(list.begin(), list.end(), visit);
+        // By index rather than by iterator, so that the item is reached inside the task's own code.
+        const TaskHandOver handOver;
+        tbb::parallel_for(std::size_t{0}, list.size(), handOver.task([&](std::size_t i) { visit(list[i]); }));
+        handOver.joined();
     } else {
         for (auto& item : list) {
             visit(item);
@@ -263,12 +267,24 @@ class Job {
         });
     }
 
-    // A file takes the problems of its first failed block.
+    // A file takes the problems of its first failed block. A stop skips the items not yet started: a file
+    // never mapped stays untouched, and a mapped file with a block never transformed was broken off.
     void rollUpBlocks() {
         for (auto& file : files) {
+            if (file->state == kStateUntouched && file->blocks.empty()) {
+                continue;
+            }
             auto failed = std::find_if(file->blocks.begin(), file->blocks.end(),
                                        [](const SingleFile* b) { return b->state == kStateFailed; });
             if (failed == file->blocks.end()) {
+                const bool brokenOff =
+                    std::any_of(file->blocks.begin(), file->blocks.end(),
+                                [](const SingleFile* b) { return b->state == kStateUntouched; });
+                if (brokenOff && !verifying) {
+                    file->state = kStateFailed;
+                    file->addMessage(MessageKind::Fatal, L"User Break");
+                    continue;
+                }
                 file->state = kStateDone;
                 continue;
             }
