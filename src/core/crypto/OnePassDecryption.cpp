@@ -84,10 +84,11 @@ class ContentHandOff : public ByteSink {
             return;
         }
         handOver_.announce();
+        // The digest and the write only read the piece, so they run beside each other as well.
         group_->run(handOver_.task([this] {
             hash_.Update(reinterpret_cast<const CryptoPP::byte*>(handed_.data()), handed_.size());
-            sink_.write(handed_.data(), handed_.size());
         }));
+        group_->run(handOver_.task([this] { sink_.write(handed_.data(), handed_.size()); }));
     }
 
     void waitForHandedPiece() {
