@@ -96,6 +96,13 @@ template <typename Number> std::vector<std::string> namesOf(const NameTable<Numb
     return names;
 }
 
+// cmake --install of this build into prefix; returns the exit status, with its output in output.
+int installInto(const fs::path& prefix, std::string& output) {
+    return shell(quoted(CMAKE_COMMAND) + " --install " + quoted(QUILLMARSH_BUILD_DIR) + " --prefix " +
+                     quoted(prefix.string()),
+                 output);
+}
+
 } // namespace
 
 TEST(CliInstallTest, ManualPageRendersCleanlyAndListsTheOptionsOfHelp) {
@@ -173,11 +180,7 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
     Sandbox box;
     const fs::path prefix = box.root() / "prefix";
     std::string output;
-    ASSERT_EQ(shell(quoted(CMAKE_COMMAND) + " --install " + quoted(QUILLMARSH_BUILD_DIR) + " --prefix " +
-                        quoted(prefix.string()),
-                    output),
-              0)
-        << output;
+    ASSERT_EQ(installInto(prefix, output), 0) << output;
     EXPECT_TRUE(fs::exists(prefix / "bin" / "quillmarsh-cli"));
     EXPECT_EQ(readText(prefix / "share" / "man" / "man1" / "quillmarsh-cli.1"), readText(kManualPage));
     EXPECT_EQ(readText(prefix / "share" / "bash-completion" / "completions" / "quillmarsh-cli"),
@@ -205,11 +208,7 @@ TEST(CliInstallTest, InstallGivesFileManagersAWayToHandFilesToTheWindow) {
     Sandbox box;
     const fs::path prefix = box.root() / "prefix";
     std::string output;
-    ASSERT_EQ(shell(quoted(CMAKE_COMMAND) + " --install " + quoted(QUILLMARSH_BUILD_DIR) + " --prefix " +
-                        quoted(prefix.string()),
-                    output),
-              0)
-        << output;
+    ASSERT_EQ(installInto(prefix, output), 0) << output;
     const fs::path share = prefix / "share";
     // "Open with" hands the selected files to the program as arguments.
     EXPECT_THAT(readText(share / "applications" / "quillmarsh.desktop"), HasSubstr("\nExec=quillmarsh %F\n"));

@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -158,6 +160,18 @@ std::string readFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string upperSha1(const std::filesystem::path& file) {
+    const ToolResult result = runTool({"sha1sum", file.string()});
+    std::string digest = result.output.substr(0, result.output.find(' '));
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return digest;
 }
 
 } // namespace quillmarsh::e2e

@@ -52,5 +52,9 @@ ToolResult runTool(const std::vector<std::string>& arguments,
                    const std::vector<std::string>& setVariables = {});
 
 std::string readFile(const std::filesystem::path& path);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+// The file's SHA-1 as sha1sum computes it, in the upper-case hex the activity log writes.
+std::string upperSha1(const std::filesystem::path& file);
 
 } // namespace quillmarsh::e2e

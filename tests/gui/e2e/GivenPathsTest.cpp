@@ -7,8 +7,6 @@
 #include "XInput.h"
 #include "XServers.h"
 
-#include <algorithm>
-#include <fstream>
 #include <gmock/gmock.h>
 
 namespace quillmarsh::e2e {
@@ -54,18 +52,6 @@ class GivenPathsTest : public ::testing::Test {
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<WindowProgram> program;
 };
-
-std::string upperSha1(const fs::path& file) {
-    const ToolResult result = runTool({"sha1sum", file.string()});
-    std::string digest = result.output.substr(0, result.output.find(' '));
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
-    return digest;
-}
-
-void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 std::string digestLine(const fs::path& file) {
     return file.string() + " => Digest (sha1) " + upperSha1(file) + "\n";

@@ -6,8 +6,6 @@
 #include "XDisplay.h"
 #include "XInput.h"
 
-#include <algorithm>
-#include <fstream>
 #include <gmock/gmock.h>
 
 namespace quillmarsh::e2e {
@@ -61,18 +59,6 @@ class RealInputJobTest : public ::testing::Test {
     MainWindowLayout layout;
     std::unique_ptr<WindowProgram> program;
 };
-
-std::string upperSha1(const fs::path& file) {
-    const ToolResult result = runTool({"sha1sum", file.string()});
-    std::string digest = result.output.substr(0, result.output.find(' '));
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
-    return digest;
-}
-
-void writeText(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
 
 } // namespace
 
