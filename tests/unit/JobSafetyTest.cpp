@@ -13,6 +13,8 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <set>
 
 using namespace quillmarsh;
 using namespace quillmarsh::test;
@@ -275,6 +277,33 @@ TEST(JobSafetyTest, AFileWhoseTurnNeverCameAfterAStopIsABreakNotDone) {
     EXPECT_GE(summary.breaks, 1u);
     EXPECT_TRUE(readTextFile(folder.data() / "b.txt") == second);
     EXPECT_FALSE(fs::exists(folder.data() / "b.txt.aes"));
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+}
+
+TEST(JobSafetyTest, AFileTransformedBeforeAStopIsABreakNotDoneWhenItsResultIsNeverPlaced) {
+    JobFolder folder;
+    const std::string first = sampleBytes(64 * 1024, 3);
+    writeTextFile(folder.data() / "a.txt", first);
+    writeTextFile(folder.data() / "b.txt", sampleBytes(64 * 1024, 4));
+    Parameters settings = jobSettings(folder, kModeEncryption);
+    settings.useMultithreading = false; // a is encrypted whole before b starts
+    RecordingFrontEnd frontEnd;
+    std::mutex mutex;
+    std::set<fs::path> written;
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (step == FileStep::Write && written.insert(path).second && written.size() == 2) {
+            frontEnd.stop = true; // b's result is being written: a's is finished, not yet placed
+        }
+    });
+    JobSummary summary = runJob(settings, {folder.data() / "a.txt", folder.data() / "b.txt"}, frontEnd);
+    EXPECT_TRUE(summary.userBreak);
+    ASSERT_EQ(summary.outcomes.size(), 2u);
+    for (const FileOutcome& outcome : summary.outcomes) {
+        EXPECT_EQ(outcome.kind, FileOutcome::Kind::UserBreak) << outcome.path;
+    }
+    EXPECT_TRUE(readTextFile(folder.data() / "a.txt") == first);
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("a.txt", "b.txt"));
     EXPECT_TRUE(folder.names(folder.temporaries()).empty());
 }
 

@@ -267,6 +267,11 @@ class Job {
         });
     }
 
+    static void breakOff(SingleFile& file) {
+        file.state = kStateFailed;
+        file.addMessage(MessageKind::Fatal, L"User Break");
+    }
+
     // A file takes the problems of its first failed block. A stop skips the items not yet started: a file
     // never mapped stays untouched, and a mapped file with a block never transformed was broken off.
     void rollUpBlocks() {
@@ -281,8 +286,7 @@ class Job {
                     std::any_of(file->blocks.begin(), file->blocks.end(),
                                 [](const SingleFile* b) { return b->state == kStateUntouched; });
                 if (brokenOff && !verifying) {
-                    file->state = kStateFailed;
-                    file->addMessage(MessageKind::Fatal, L"User Break");
+                    breakOff(*file);
                     continue;
                 }
                 file->state = kStateDone;
@@ -335,7 +339,14 @@ class Job {
                 items.push_back(std::move(item));
             }
         }
-        forEachItem(items, parallel, &progress, [&](ReduceItem& item) { reducePrepare(item, settings); });
+        // After a stop no result is prepared, so none is placed: every file waiting here was broken off.
+        forEachItem(items, parallel, nullptr, [&](ReduceItem& item) {
+            if (progress.stopRequested()) {
+                breakOff(*item.file);
+                return;
+            }
+            reducePrepare(item, settings);
+        });
         refuseTakenDestinations(items, files, settings);
         try {
             flushResultFolders(items, false);
