@@ -3,6 +3,7 @@
 #include "StageTestHelpers.h"
 #include "platform/TemporaryFile.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -36,6 +37,30 @@ TEST(SingleFile, CreationOnAMissingFileThrowsAndAddsNothing) {
     EXPECT_THROW(list.push_back(std::make_unique<SingleFile>(folder / "missing")),
                  std::filesystem::filesystem_error);
     EXPECT_TRUE(list.empty());
+}
+
+TEST(SingleFile, HeaderReadsZeroUntilWrittenAndClonesOwnTheirCopy) {
+    TestFolder folder;
+    writeTextFile(folder / "a", "12345");
+    SingleFile file(folder / "a");
+    const SingleFile& unwritten = file;
+    EXPECT_EQ(unwritten.header.version(), kVersionNotRecognised);
+    EXPECT_TRUE(std::all_of(unwritten.header.bytes.begin(), unwritten.header.bytes.end(),
+                            [](std::uint8_t b) { return b == 0; }));
+
+    file.header.resetTo(kVersionCurrent);
+    file.header.setName(u"a");
+    auto clone = file.cloneRecord();
+    clone->header.putU64(EncryptedFileHeader::kBlockCount, 7);
+    EXPECT_EQ(file.header.blockCount(), 1u);
+    EXPECT_EQ(clone->header.blockCount(), 7u);
+    EXPECT_EQ(clone->header.name(), u"a");
+
+    clone->header = file.header;
+    EXPECT_EQ(clone->header.bytes, file.header.bytes);
+    file.header.clear();
+    EXPECT_EQ(file.header.bytes, EncryptedFileHeader{}.bytes);
+    EXPECT_EQ(clone->header.version(), kVersionCurrent);
 }
 
 TEST(SingleFile, TemporaryNamesAreFreshUuidsInTheRightFolder) {

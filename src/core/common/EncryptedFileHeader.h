@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Catalogue.h"
+#include "common/HeaderBytes.h"
 
 #include <array>
 #include <cstddef>
@@ -52,7 +53,7 @@ struct EncryptedFileHeader {
     static constexpr const char* kSignatureText = "_Quillmarsh2021_";
     static constexpr std::uint16_t kCurrentRevision = 1;
 
-    std::array<std::uint8_t, kSize> bytes{};
+    HeaderBytes<kSize> bytes;
 
     void clear() { bytes.fill(0); }
 

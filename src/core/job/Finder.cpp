@@ -57,14 +57,15 @@ void Finder::Scan(const fs::path& path) {
     }
 
     // Enumerate first, so that the status and size queries of the visit can run in parallel.
-    std::vector<fs::path> entries;
+    // The entries keep the type the listing reported, which spares most of them a status query.
+    std::vector<fs::directory_entry> entries;
     if (recursive) {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
-            entries.push_back(entry.path());
+            entries.push_back(entry);
         }
     } else {
         for (const fs::directory_entry& entry : fs::directory_iterator(path)) {
-            entries.push_back(entry.path());
+            entries.push_back(entry);
         }
     }
 
@@ -75,22 +76,30 @@ void Finder::Scan(const fs::path& path) {
                           handOver.task([this, &entries](std::size_t i) { visit(entries[i]); }));
         handOver.joined();
     } else {
-        for (const fs::path& entry : entries) {
+        for (const fs::directory_entry& entry : entries) {
             visit(entry);
         }
     }
 }
 
-void Finder::visit(const fs::path& entry) {
-    // Folders, links to folders and anything else that is not a regular file are skipped, and so is
-    // an entry that vanished since the enumeration.
-    if (!fs::is_regular_file(fs::status(entry))) {
+void Finder::visit(const fs::directory_entry& entry) {
+    // Folders, links to folders and anything else that is not a regular file are skipped, and so is an
+    // entry that vanished since the enumeration. A link, or an entry whose type the listing did not
+    // report, is asked for its status.
+    if (!entry.is_regular_file()) {
         return;
     }
-    if (!accepts(entry.filename())) {
+    if (!accepts(entry.path().filename())) {
         return;
     }
-    files.push_back(std::make_unique<SingleFile>(entry));
+    try {
+        files.push_back(std::make_unique<SingleFile>(entry.path()));
+    } catch (const fs::filesystem_error&) {
+        // The listing's type may be stale: what is no longer a regular file is skipped as above.
+        if (fs::is_regular_file(fs::status(entry.path()))) {
+            throw;
+        }
+    }
 }
 
 bool Finder::accepts(const fs::path& name) const {

@@ -36,7 +36,7 @@ class Finder {
     static constexpr std::size_t kParallelSortThreshold = 500;
 
   private:
-    void visit(const std::filesystem::path& entry);
+    void visit(const std::filesystem::directory_entry& entry);
     bool accepts(const std::filesystem::path& name) const;
 
     FileList& files;

@@ -89,13 +89,27 @@ std::string composeExecutionSummary(const JobLogRequest& request) {
 bool writeJobLog(const FileList& files, const JobLogRequest& request) {
     try {
         LogEmitter emitter;
+        // Lines go out in records of about 64 KiB, so a job of thousands of files costs a few writes,
+        // not one per line. Each line ends with a line break, as the log file gives a record.
+        constexpr std::size_t kRecordBytes = 64 * 1024;
+        std::string record;
         for (const auto& file : files) {
             if (file->state == kStateUntouched) {
                 continue;
             }
             for (const std::string& line : composeFileLines(*file, request.verbosityLevel)) {
-                emitter.emit(line, LogSeverity::info);
+                record += line;
+                if (line.empty() || line.back() != '\n') {
+                    record += '\n';
+                }
+                if (record.size() >= kRecordBytes) {
+                    emitter.emit(record, LogSeverity::info);
+                    record.clear();
+                }
             }
+        }
+        if (!record.empty()) {
+            emitter.emit(record, LogSeverity::info);
         }
         emitter.emit(composeExecutionSummary(request), LogSeverity::info);
         return true;
