@@ -3,6 +3,8 @@
 #include "platform/TextConversion.h"
 #include "unit/support/CryptoTestSupport.h"
 
+#include <cryptopp/pwdbased.h>
+#include <cryptopp/sha3.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -61,6 +63,28 @@ TEST(KeyDerivationTest, MatchesAnIndependentPbkdf2Computation) {
         sawProductionCount = sawProductionCount || count == kKeyDerivationIterations;
     }
     EXPECT_TRUE(sawProductionCount);
+}
+
+// Beyond the vectors: keys longer than one digest and passwords longer than the hash's block, against
+// the library's own PBKDF2.
+TEST(KeyDerivationTest, MatchesTheLibraryPbkdf2ForLongKeysAndPasswords) {
+    for (const std::wstring& password : {std::wstring(L"p"), std::wstring(71, L'x'), std::wstring(72, L'y'),
+                                         std::wstring(73, L'z'), std::wstring(200, L'w')}) {
+        for (std::size_t length : {1u, 63u, 64u, 65u, 130u}) {
+            SCOPED_TRACE(std::to_string(password.size()) + " characters, " + std::to_string(length) +
+                         " bytes");
+            const Bytes secret(password.begin(), password.end());
+            Bytes salt(length);
+            for (std::size_t i = 0; i < length; ++i) {
+                salt[i] = secret[i % secret.size()];
+            }
+            Bytes expected(length);
+            CryptoPP::PKCS5_PBKDF2_HMAC<CryptoPP::SHA3_512>().DeriveKey(expected.data(), expected.size(), 0,
+                                                                        secret.data(), secret.size(),
+                                                                        salt.data(), salt.size(), 3, 0.0);
+            EXPECT_EQ(asBytes(deriveKeyWithIterations(password, length, false, 3)), expected);
+        }
+    }
 }
 
 TEST(KeyDerivationTest, SamePasswordAlwaysGivesTheSameKeyOfTheRequestedLength) {

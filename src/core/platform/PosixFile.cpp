@@ -160,7 +160,9 @@ void renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     }
 }
 
-unsigned currentUmask() {
+namespace {
+
+unsigned readUmask() {
     unsigned mask = 022;
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -170,6 +172,13 @@ unsigned currentUmask() {
             break;
         }
     }
+    return mask;
+}
+
+} // namespace
+
+unsigned currentUmask() {
+    static const unsigned mask = readUmask();
     return mask;
 }
 

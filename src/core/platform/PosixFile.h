@@ -66,7 +66,8 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 void renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The process's umask. Read from /proc: asking umask() would change it for a moment under the feet of
-// other threads.
+// other threads. It is read once, at the first call: our programs never change their umask, and a job
+// asks for it once per result.
 unsigned currentUmask();
 
 // Makes the folder's entries durable (fsync of the folder).
