@@ -5,7 +5,8 @@
 //   decryption: AES-256-CBC, encrypted -> decrypted; zstd, decrypted -> restored; SHA3-512 over restored
 // The libraries are called directly, in 4 MiB steps, so the figures do not move when the engine's own
 // stages change. Prints one "name value" line per primitive (seconds) and per size (bytes); fails when
-// the restored bytes differ from FILE.
+// the restored bytes differ from FILE. Last, SHA3-512 over 64 MiB in memory on one thread, then on two
+// threads at once (64 MiB each): how far two threads of our heaviest primitive scale on this machine.
 //   bench-primitives FILE WORK_FOLDER
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 #include <zstd.h>
@@ -229,6 +231,24 @@ void decrypt(const std::filesystem::path& source, const std::filesystem::path& d
     out.close();
 }
 
+// Seconds for `threads` threads hashing 64 MiB each at the same time.
+double sha3InMemory(int threads) {
+    const Bytes data(64 << 20, 0x5a);
+    return seconds([&] {
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i) {
+            workers.emplace_back([&data] {
+                CryptoPP::SHA3_512 hash;
+                CryptoPP::byte digest[CryptoPP::SHA3_512::DIGESTSIZE];
+                hash.CalculateDigest(digest, data.data(), data.size());
+            });
+        }
+        for (auto& worker : workers) {
+            worker.join();
+        }
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -266,6 +286,8 @@ int main(int argc, char** argv) {
                   << "\nsha3-512-restored " << sha3Restored << "\ncompressed-bytes "
                   << std::filesystem::file_size(compressed) << "\nencrypted-bytes "
                   << std::filesystem::file_size(encrypted) << "\n";
+        std::cout << "sha3-512-memory-one-thread " << sha3InMemory(1) << "\nsha3-512-memory-two-threads "
+                  << sha3InMemory(2) << "\n";
     } catch (const std::exception& error) {
         std::cerr << "bench-primitives: " << error.what() << "\n";
         return 1;

@@ -235,6 +235,8 @@ dec_primitives=$(awk "BEGIN{print ${primitive[aes-256-cbc-decrypt]} + ${primitiv
 printf "%-44s %8.2f\n" "sum for encryption" "$enc_primitives"
 printf "%-44s %8.2f\n" "sum for decryption" "$dec_primitives"
 echo "encrypted body: ${primitive[encrypted-bytes]} bytes; the job's result: $(stat -c %s "$work/dec/big.bin.aes") bytes"
+sha3_scaling=$(awk "BEGIN{printf \"%.2f\", 2 * ${primitive[sha3-512-memory-one-thread]} / ${primitive[sha3-512-memory-two-threads]}}")
+echo "SHA3-512 in memory, two threads at once / one thread (this machine's ceiling for work made mostly of it): $sha3_scaling"
 echo
 echo "== measurements (best of the rounds)"
 show "${order[@]}"
@@ -272,6 +274,7 @@ goal "multithreading speed-up on small files" \
     "$(ratio "${wall[encrypt small files (threads off)]}" "${wall[encrypt small files (threads on)]}")" ">=" 1.7
 goal "digest small files (sha1) / sha1sum" \
     "$(ratio "${wall[digest small files (sha1)]}" "${wall[sha1sum small files]}")" "<=" 0.5
+echo "(two-thread speed-ups of SHA3-512-bound work are bounded by this machine's own scaling of it: $sha3_scaling)"
 echo
 echo "== for reference: our jobs flush their results to disk, the archive peers do not; with a sync after them:"
 printf "%-66s %8s\n" "mixed files, encrypt / tar | zstd -5 | openssl enc; sync" \

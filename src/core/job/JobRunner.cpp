@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 namespace quillmarsh {
 
@@ -114,8 +115,7 @@ class Job {
     JobSummary run(const std::vector<std::filesystem::path>& dropped) {
         dialogue.beginJob();
         if (checkPasswords() && compilePatterns()) {
-            deriveKeys();
-            findFiles(absoluteDroppedPaths(dropped));
+            deriveKeysWhileFinding(absoluteDroppedPaths(dropped));
             identifyFiles();
             sizeAndOpenProgress();
             mapFiles();
@@ -173,6 +173,26 @@ class Job {
         if (settings.compatibilityMode) {
             keys.liteKey = KeyDerivation(settings.password, settings.keyLengthBytes, true);
         }
+    }
+
+    // The slow key derivation needs no file and the search needs no key: with threads on, both run at once.
+    void deriveKeysWhileFinding(const std::vector<std::filesystem::path>& dropped) {
+        if (!parallel || digestMode) {
+            deriveKeys();
+            findFiles(dropped);
+            return;
+        }
+        const TaskHandOver handOver;
+        tbb::task_group derivation;
+        derivation.run(handOver.task([this] { deriveKeys(); }));
+        try {
+            findFiles(dropped);
+        } catch (...) {
+            derivation.wait();
+            throw;
+        }
+        derivation.wait();
+        handOver.joined();
     }
 
     // FINDER
