@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The check thread runs at the lowest priority the system has, so on a machine busy with other tests it
+// may wait many seconds for the processor. Waits for it end as soon as it is done; this only bounds them.
+constexpr auto idleThreadAllowance = 120s;
+
 // A server on 127.0.0.1 for one connection: it reads the request up to its empty line, then answers
 // at once, answers only when released, or says nothing until released.
 class OneShotServer {
@@ -55,9 +59,10 @@ class OneShotServer {
     void serve() {
         std::string received;
         try {
-            if (listener.poll(Poco::Timespan(5, 0), Poco::Net::Socket::SELECT_READ)) {
+            if (listener.poll(Poco::Timespan(idleThreadAllowance.count(), 0),
+                              Poco::Net::Socket::SELECT_READ)) {
                 Poco::Net::StreamSocket connection = listener.acceptConnection();
-                connection.setReceiveTimeout(Poco::Timespan(5, 0));
+                connection.setReceiveTimeout(Poco::Timespan(idleThreadAllowance.count(), 0));
                 char chunk[256];
                 while (received.find("\r\n\r\n") == std::string::npos) {
                     const int n = connection.receiveBytes(chunk, sizeof chunk);
@@ -156,7 +161,7 @@ TEST(CheckLatestVersionTest, ThreadDeliversAndNotifiesOnce) {
         ++notified;
     });
     startUpdateCheck(handOver, server.endpoint());
-    ASSERT_TRUE(handOver->waitUntilFinished(10s));
+    ASSERT_TRUE(handOver->waitUntilFinished(idleThreadAllowance));
     handOver->detach(); // after this nothing of the test is touched any more
     EXPECT_EQ(notified, 1);
     EXPECT_EQ(handOver->result().state, UpdateState::NewerAvailable);
@@ -174,7 +179,7 @@ TEST(CheckLatestVersionTest, ReceiverGoneBeforeTheAnswerGetsNothing) {
     handOver->detach();                     // the About box closes
     server.release();
 
-    ASSERT_TRUE(handOver->waitUntilFinished(10s));
+    ASSERT_TRUE(handOver->waitUntilFinished(idleThreadAllowance));
     EXPECT_EQ(*notified, 0);
     EXPECT_EQ(handOver->result().state, UpdateState::Checking);
     EXPECT_EQ(notified.use_count(), 1); // detach released the receiver's notify function
@@ -187,7 +192,8 @@ TEST(CheckLatestVersionTest, FinishedThreadReleasesEverything) {
     startUpdateCheck(handOver, refusing.endpoint(5s));
     handOver.reset(); // the receiver lets go at once; the thread keeps what it needs
 
-    for (int i = 0; i < 500 && !watch.expired(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + idleThreadAllowance;
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(watch.expired());
