@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdio.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -69,9 +70,31 @@ void writeRepeatedly(const void* data, std::size_t length, const fs::path& path,
 } // namespace
 
 FileHandle::FileHandle(const fs::path& path, int flags, unsigned mode)
-    : path_(path), fd_(::open(path.c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode))) {
+    : path_(path), fd_(::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, static_cast<mode_t>(mode))) {
     if (fd_ < 0) {
         throwSystemError("open", path);
+    }
+    if (flags & O_TRUNC) {
+        truncateUnlessEmpty();
+    }
+}
+
+// ext4 takes any truncation to zero, even of an empty file, as a program rewriting a file in place, and
+// then starts writing the file out the moment it is closed: one small device request per file from the
+// thread that closes it, instead of the batched write when the job flushes. The files we open for writing
+// are mostly temporaries we just created empty, so we cut only when there is something to cut.
+void FileHandle::truncateUnlessEmpty() {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        throwSystemError("fstat", path_, error);
+    }
+    if (S_ISREG(status.st_mode) && status.st_size != 0 &&
+        retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        throwSystemError("ftruncate", path_, error);
     }
 }
 

@@ -55,6 +55,8 @@ class FileHandle {
     void close();
 
   private:
+    void truncateUnlessEmpty();
+
     std::filesystem::path path_;
     int fd_ = -1;
 };
