@@ -10,6 +10,7 @@
 #include "crypto/HashFactory.h"
 #include "crypto/PieceBuffers.h"
 #include "crypto/PiecePipeline.h"
+#include "platform/ObjectPool.h"
 #include "platform/PosixFile.h"
 #include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
@@ -40,10 +41,26 @@ struct Piece {
 // and the content sink, which work on one piece in a task of their own while the decompressor makes the
 // next. Memory stays at two pieces whatever the compression ratio (a piece of payload may hold gigabytes
 // of zeros).
+// The two rooms of a hand-off, one step each, kept for the next file: a job of many small files then
+// allocates and touches them once per worker, not once per file.
+struct HandOffRooms {
+    ByteBuffer filling{kCipherStepSize};
+    ByteBuffer handed{kCipherStepSize};
+};
+
+ObjectPool<HandOffRooms>& handOffRooms() {
+    static ObjectPool<HandOffRooms> pool([] { return std::make_unique<HandOffRooms>(); });
+    return pool;
+}
+
 class ContentHandOff : public ByteSink {
   public:
     ContentHandOff(CryptoPP::HashTransformation& hash, ContentSink& sink)
-        : hash_(hash), sink_(sink), filling_(kCipherStepSize), handed_(kCipherStepSize) {}
+        : hash_(hash), sink_(sink), rooms_(handOffRooms().take()), filling_(rooms_->filling),
+          handed_(rooms_->handed) {
+        filling_.clear();
+        handed_.clear();
+    }
     ~ContentHandOff() override {
         try {
             waitForHandedPiece();
@@ -103,8 +120,9 @@ class ContentHandOff : public ByteSink {
 
     CryptoPP::HashTransformation& hash_;
     ContentSink& sink_;
-    ByteBuffer filling_;
-    ByteBuffer handed_;
+    ObjectPool<HandOffRooms>::Lease rooms_;
+    ByteBuffer& filling_;
+    ByteBuffer& handed_;
     std::uint64_t total_ = 0;
     // Held by pointer: its destructor may throw, which a sink's destructor must not; it is waited for first.
     std::unique_ptr<tbb::task_group> group_ = std::make_unique<tbb::task_group>();

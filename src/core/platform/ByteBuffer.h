@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -27,7 +28,7 @@ class ByteBuffer {
         if (capacity <= capacity_) {
             return;
         }
-        std::unique_ptr<char[]> grown(new char[capacity]);
+        Storage grown = allocate(capacity);
         if (size_ != 0) {
             std::memcpy(grown.get(), data_.get(), size_);
         }
@@ -50,7 +51,15 @@ class ByteBuffer {
     }
 
   private:
-    std::unique_ptr<char[]> data_;
+    struct Release {
+        void operator()(char* bytes) const { std::free(bytes); }
+    };
+    using Storage = std::unique_ptr<char[], Release>;
+
+    // Room for at least capacity bytes; capacity becomes what was allocated.
+    static Storage allocate(std::size_t& capacity);
+
+    Storage data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };
