@@ -37,10 +37,6 @@ struct Piece {
     ByteBuffer payload;   // what the cipher made of it
 };
 
-// Takes decompressed content in any amounts and hands it on, in pieces of at most one step, to the digest
-// and the content sink, which work on one piece in a task of their own while the decompressor makes the
-// next. Memory stays at two pieces whatever the compression ratio (a piece of payload may hold gigabytes
-// of zeros).
 // The two rooms of a hand-off, one step each, kept for the next file: a job of many small files then
 // allocates and touches them once per worker, not once per file.
 struct HandOffRooms {
@@ -53,6 +49,10 @@ ObjectPool<HandOffRooms>& handOffRooms() {
     return pool;
 }
 
+// Takes decompressed content in any amounts and hands it on, in pieces of at most one step, to the digest
+// and the content sink, which work on one piece in a task of their own while the decompressor makes the
+// next. Memory stays at two pieces whatever the compression ratio (a piece of payload may hold gigabytes
+// of zeros).
 class ContentHandOff : public ByteSink {
   public:
     ContentHandOff(CryptoPP::HashTransformation& hash, ContentSink& sink)

@@ -84,17 +84,19 @@ FileHandle::FileHandle(const fs::path& path, int flags, unsigned mode)
 // thread that closes it, instead of the batched write when the job flushes. The files we open for writing
 // are mostly temporaries we just created empty, so we cut only when there is something to cut.
 void FileHandle::truncateUnlessEmpty() {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
+    // The constructor throws, so the destructor will not close the file.
+    const auto fail = [this](const char* what) {
         const int error = errno;
         ::close(std::exchange(fd_, -1));
-        throwSystemError("fstat", path_, error);
+        throwSystemError(what, path_, error);
+    };
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) {
+        fail("fstat");
     }
     if (S_ISREG(status.st_mode) && status.st_size != 0 &&
         retryOnInterrupt([&] { return ::ftruncate(fd_, 0); }) != 0) {
-        const int error = errno;
-        ::close(std::exchange(fd_, -1));
-        throwSystemError("ftruncate", path_, error);
+        fail("ftruncate");
     }
 }
 
