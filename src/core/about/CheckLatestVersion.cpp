@@ -5,13 +5,14 @@
 #include <Poco/Exception.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/Net/StreamSocket.h>
-#include <Poco/Thread.h>
 #include <Poco/Timespan.h>
 #include <array>
 #include <exception>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace quillmarsh {
@@ -39,15 +40,6 @@ std::string fetchAnswer(const UpdateServer& server) {
     socket.close();
     return std::string(buffer.data(), received > 0 ? static_cast<std::size_t>(received) : 0);
 }
-
-// The check and the thread that runs it, kept alive by the thread itself until the check is done.
-struct DetachedCheck {
-    DetachedCheck(std::shared_ptr<UpdateHandOver> receiver, UpdateServer server)
-        : check(std::move(receiver), std::move(server)) {}
-
-    CheckLatestVersion check;
-    Poco::Thread thread{"update check"};
-};
 
 // The thread lowers itself before it does anything: a priority set from outside after the start
 // could come too late for a check that ends at once.
@@ -77,16 +69,16 @@ void CheckLatestVersion::run() {
 }
 
 void startUpdateCheck(std::shared_ptr<UpdateHandOver> receiver, UpdateServer server) {
-    auto job = std::make_shared<DetachedCheck>(receiver, std::move(server));
+    // The check is moved into the thread, which alone owns it from then on: it is destroyed on that
+    // thread when the function returns. The starter detaches at once and never touches it again, so no
+    // state is shared between the two threads but the hand-over, which orders itself.
+    CheckLatestVersion check(receiver, std::move(server));
     try {
-        // The thread's own reference is dropped as its last act; destroying the thread object there
-        // only detaches the finished thread.
-        job->thread.startFunc([job]() mutable {
+        std::thread([owned = std::move(check)]() mutable {
             lowerOwnPriority();
-            job->check.run();
-            job.reset();
-        });
-    } catch (const Poco::Exception&) {
+            owned.run();
+        }).detach();
+    } catch (const std::system_error&) {
         receiver->deliver({UpdateState::Failed, {}});
     }
 }

@@ -38,7 +38,7 @@ class CheckLatestVersion : public Poco::Runnable {
 };
 
 // Runs a CheckLatestVersion on a thread of its own at the system's lowest priority. The thread owns
-// the check and its own thread object and ends by itself: the caller never waits for it or joins it.
+// the check alone (a detached thread) and ends by itself: the caller never waits for it or joins it.
 // A receiver that goes away before the check ends only calls receiver->detach().
 void startUpdateCheck(std::shared_ptr<UpdateHandOver> receiver, UpdateServer server = {});
 
