@@ -263,7 +263,9 @@ TEST(CliInstallTest, DesktopFilesPassTheirValidatorsAndOpenEncryptedFilesInTheWi
               0)
         << output;
     EXPECT_THAT(output, HasSubstr("standard::content-type: application/x-quillmarsh-encrypted"));
+    // (GIO offers only applications whose program is on the PATH.)
     ASSERT_EQ(shell(dataFolders + " XDG_CONFIG_HOME=" + quoted((box.root() / "nothing").string()) +
+                        " PATH=" + quoted((prefix / "bin").string()) + ":\"$PATH\"" +
                         " gio mime application/x-quillmarsh-encrypted",
                     output),
               0)
@@ -371,6 +373,10 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
     if (shell("command -v lintian", output) != 0) {
         GTEST_SKIP() << "lintian is not installed";
     }
-    shell("lintian --no-tag-display-limit " + quoted(package.string()), output);
+    shell("lintian --display-info --tag-display-limit 0 " + quoted(package.string()), output);
     EXPECT_FALSE(std::regex_search(output, std::regex("(^|\n)[EW]: "))) << output;
+    if (QUILLMARSH_HARDENED) {
+        // Fortified, with stack protector, position-independent, relocations read-only and bound at start.
+        EXPECT_THAT(output, ::testing::Not(HasSubstr("hardening-no-"))) << output;
+    }
 }
