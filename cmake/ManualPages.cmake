@@ -2,6 +2,8 @@
 # best, without the file's name and time, so that every build writes the same bytes.
 include(GNUInstallDirs)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+# Every compressed file an install needs; what installs the build (the package test) depends on it.
+add_custom_target(quillmarsh_compressed_files ALL)
 
 # Compresses a text file into the build tree, as part of every build.
 function(quillmarsh_gzip source output target)
@@ -12,7 +14,8 @@ function(quillmarsh_gzip source output target)
         DEPENDS ${source}
         COMMENT "Compressing ${source}"
         VERBATIM)
-    add_custom_target(${target} ALL DEPENDS ${output})
+    add_custom_target(${target} DEPENDS ${output})
+    add_dependencies(quillmarsh_compressed_files ${target})
 endfunction()
 
 # Installs a manual page (NAME.SECTION) into its section's folder as NAME.SECTION.gz.
