@@ -32,6 +32,14 @@ DigestReportDialog::DigestReportDialog(wxWindow* parent, const wxString& report,
                                        long style)
     : wxRichMessageDialog(parent, report, _("REPORT SUMMARY"), style) {
     ShowDetailedText(digestLines);
+    // OK keeps the keyboard focus, as in the plain report box, so that Return closes the box; the
+    // digests' expander comes before it and would otherwise take Return for itself.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        if (wxWindow* ok = FindWindow(wxID_OK)) {
+            ok->SetFocus();
+        }
+    });
 }
 
 void DigestReportDialog::AddMessageDialogDetails(wxSizer* sizer) {
