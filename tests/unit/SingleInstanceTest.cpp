@@ -236,7 +236,8 @@ TEST_F(SingleInstanceTest, AnotherUsersRequestIsIgnored) {
         [[maybe_unused]] auto sent = ::send(connection, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         ::shutdown(connection, SHUT_WR);
         char answer[16];
-        ::_exit(::recv(connection, answer, sizeof answer, 0) == 0 ? 0 : 4);
+        // The connection ends (closed, or reset since what was sent was never read) without a byte.
+        ::_exit(::recv(connection, answer, sizeof answer, 0) <= 0 ? 0 : 4);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

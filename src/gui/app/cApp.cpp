@@ -141,6 +141,9 @@ void cApp::endSession() {
     if (mainWindow != nullptr) {
         mainWindow->endSession();
     }
+    // A signal is no toolkit event: without this the loop would sleep on until one came, and the
+    // window closed above would wait for it to be deleted.
+    wxWakeUpIdle();
 }
 
 int cApp::OnRun() {

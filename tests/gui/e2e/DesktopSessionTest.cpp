@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 namespace quillmarsh::e2e {
 
@@ -23,7 +24,14 @@ class DesktopSessionTest : public ::testing::Test {
     void SetUp() override {
         sandbox = std::make_unique<Sandbox>(::testing::UnitTest::GetInstance()->current_test_info()->name());
         x = std::make_unique<XDisplay>();
+        // A socket's path has room for 107 bytes: the runtime folder is short, as /run/user/UID is.
+        char pattern[] = "/tmp/qm-run-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        runtime = pattern;
+        setenv("XDG_RUNTIME_DIR", pattern, 1);
     }
+
+    void TearDown() override { fs::remove_all(runtime); }
 
     std::unique_ptr<WindowProgram> start(const StartSettings& settings, const StartCommand& command = {}) {
         sandbox->writeSettings(settings);
@@ -52,6 +60,7 @@ class DesktopSessionTest : public ::testing::Test {
 
     std::unique_ptr<Sandbox> sandbox;
     std::unique_ptr<XDisplay> x;
+    fs::path runtime;
 };
 
 std::string digestLine(const fs::path& file) {
@@ -89,7 +98,7 @@ TEST_F(DesktopSessionTest, AKilledWindowDoesNotBlockTheNextStart) {
     ASSERT_NE(killed->mainWindow(), 0u);
     killed->signal(SIGKILL);
     EXPECT_EQ(killed->waitForExit(), 128 + SIGKILL);
-    EXPECT_TRUE(fs::exists(sandbox->home() / "runtime" / "quillmarsh" / "window.socket"))
+    EXPECT_TRUE(fs::exists(runtime / "quillmarsh" / "window.socket"))
         << "the killed window's socket stays behind";
 
     const fs::path file = sandbox->data() / "after the crash.txt";
@@ -204,13 +213,21 @@ TEST_F(DesktopSessionTest, OnWaylandAloneTheIconMovesThroughTheCompositorAndKeep
     ASSERT_TRUE(waitUntil([&] { return drawnSize(48, 48); })) << "no icon: " << program->errors();
     const ScreenRect icon = *wayland.drawnArea();
 
-    // A real drag of the icon moves it: the compositor moves it with the mouse.
-    dragWithMouse(icon.centreX(), icon.centreY(), icon.centreX() + 200, icon.centreY() + 100);
+    // A real drag of the icon moves it: the compositor moves it with the mouse (towards the middle of
+    // the output, wherever the compositor put it).
+    const int dx = icon.centreX() < wayland.output().centreX() ? 200 : -200;
+    const int dy = icon.centreY() < wayland.output().centreY() ? 100 : -100;
+    dragWithMouse(icon.centreX(), icon.centreY(), icon.centreX() + dx, icon.centreY() + dy);
+    std::optional<ScreenRect> area;
     ASSERT_TRUE(waitUntil([&] {
-        const auto area = wayland.drawnArea();
-        return area && area->width == 48 && std::abs(area->x - (icon.x + 200)) <= 2 &&
-               std::abs(area->y - (icon.y + 100)) <= 2;
-    })) << "the icon did not move";
+        area = wayland.drawnArea();
+        return area && area->width == 48 && std::abs(area->x - (icon.x + dx)) <= 2 &&
+               std::abs(area->y - (icon.y + dy)) <= 2;
+    })) << "the icon at "
+        << icon.x << ", " << icon.y << " did not move by " << dx << ", " << dy << ": it is at "
+        << area.value_or(ScreenRect{}).x << ", " << area.value_or(ScreenRect{}).y << " ("
+        << area.value_or(ScreenRect{}).width << " x " << area.value_or(ScreenRect{}).height << ")\n"
+        << program->errors();
     const ScreenRect moved = *wayland.drawnArea();
 
     // Zoom in, out and in again: the window comes back at the size it had.
