@@ -11,11 +11,10 @@ set(QUILLMARSH_MAINTAINER "Quillmarsh maintainers <maintainers@quillmarsh.exampl
 set(CPACK_PACKAGE_NAME quillmarsh)
 set(CPACK_PACKAGE_VENDOR "Quillmarsh")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "encrypt, decrypt and digest your own files")
-# Debian's extended description: lines of at most 80 characters, each starting with a space (CPack adds
-# it to every line after the first).
+# Debian's extended description, after the summary that CPack puts in front of it: lines of at most 80
+# characters (CPack starts each with a space).
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "encrypt, decrypt and digest your own files
-A small window on the desktop encrypts, decrypts or digests the files and
+    "A small window on the desktop encrypts, decrypts or digests the files and
 folders dropped on it, on all processor cores, with a report and an activity
 log. quillmarsh-cli runs the same jobs from a terminal or a script.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -186,7 +186,10 @@ TEST_F(DesktopSessionTest, BesideAnXDisplayTheWindowUsesX11AtItsSavedPosition) {
     const ScreenRect client = x->clientRect(program->mainWindow());
     EXPECT_EQ(client.x, 1100);
     EXPECT_EQ(client.y, 300);
-    EXPECT_EQ(wayland.drawnArea(), std::nullopt) << "nothing is drawn in the compositor";
+    // Nothing of the window is drawn in the compositor (its pointer may be, if it lags behind).
+    const auto drawn = wayland.drawnArea();
+    EXPECT_TRUE(!drawn || (drawn->width <= 32 && drawn->height <= 32))
+        << drawn->width << " x " << drawn->height;
     closeWithEscape(*program);
 
     // A backend the user chose wins: the window is then the compositor's client.
