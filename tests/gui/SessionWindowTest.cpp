@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <wx/radiobut.h>
+#include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -67,31 +68,10 @@ class ExpectDigestReport : public wxExpectModalBase<DigestReportDialog, ExpectDi
         EXPECT_TRUE(box->GetMessage().StartsWith(wxString::FromUTF8(textStart)))
             << box->GetMessage().utf8_string();
         EXPECT_EQ(box->GetDetailedText().utf8_string(), digestLines);
-        // The lines are shown in a read-only text field, where they can be selected and copied.
-        wxTextCtrl* field = findTextField(box);
-        EXPECT_NE(field, nullptr);
-        if (field != nullptr) {
-            EXPECT_EQ(field->GetValue().utf8_string(), digestLines);
-            EXPECT_FALSE(field->IsEditable());
-            field->SelectAll();
-            EXPECT_TRUE(field->CanCopy());
-        }
         return wxID_OK;
     }
 
   private:
-    static wxTextCtrl* findTextField(wxWindow* parent) {
-        for (wxWindow* child : parent->GetChildren()) {
-            if (auto* field = dynamic_cast<wxTextCtrl*>(child)) {
-                return field;
-            }
-            if (wxTextCtrl* inside = findTextField(child)) {
-                return inside;
-            }
-        }
-        return nullptr;
-    }
-
     std::string textStart;
     std::string digestLines;
 };
@@ -144,15 +124,10 @@ TEST_F(SessionWindowTest, PathsOfLaterStartsRunAsDropsInTheirOrder) {
                 processPendingEvents();
             }
         },
-        ExpectMessageBoxStarting("REPORT SUMMARY", "OPERATION COMPLETED!\n\nProcessed 1 file(s), 3 bytes"),
-        ExpectMessageBoxStarting("REPORT SUMMARY", "OPERATION COMPLETED!\n\nProcessed 1 file(s), 3 bytes"));
-    std::ifstream in(folder / "log.txt");
-    const std::string log{std::istreambuf_iterator<char>(in), {}};
-    const auto one = log.find(first.string() + " => Digest");
-    const auto two = log.find(second.string() + " => Digest");
-    ASSERT_NE(one, std::string::npos) << log;
-    ASSERT_NE(two, std::string::npos) << log;
-    EXPECT_LT(one, two);
+        ExpectDigestReport("OPERATION COMPLETED!\n\nProcessed 1 file(s), 3 bytes",
+                           "fe05bcdcdc4928012781a5f1a2a77cbb5398e106  " + first.string() + "\n"),
+        ExpectDigestReport("OPERATION COMPLETED!\n\nProcessed 1 file(s), 3 bytes",
+                           "ad782ecdac770fc6eb9a62e44f90873fb97fb26b  " + second.string() + "\n"));
 
     // A path that cannot be read is named, as on the command line, and nothing is done.
     wxTEST_DIALOG(
@@ -173,6 +148,46 @@ TEST_F(SessionWindowTest, ADigestJobsReportOffersTheDigestsAsSha1sumWritesThem) 
     drop.SetEventObject(window);
     wxTEST_DIALOG(window->GetEventHandler()->ProcessEvent(drop),
                   ExpectDigestReport("OPERATION COMPLETED!\n\nProcessed 2 file(s), 3 bytes\n", lines));
+}
+
+// The report box as ShowModal() builds it, which the test hooks never reach.
+class BuiltDigestReport : public DigestReportDialog {
+  public:
+    using DigestReportDialog::DigestReportDialog;
+    void buildDetails() {
+        wxDialog::Create(nullptr, wxID_ANY, GetCaption());
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        AddMessageDialogDetails(column);
+        SetSizer(column);
+    }
+};
+
+wxTextCtrl* findTextField(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child)) {
+            return field;
+        }
+        if (wxTextCtrl* inside = findTextField(child)) {
+            return inside;
+        }
+    }
+    return nullptr;
+}
+
+TEST(DigestReportTest, TheDigestsCanBeSelectedAndCopiedButNotChanged) {
+    const std::string lines = "0fa0  /data/a\n1b2c  /data/b c\n";
+    auto* box = new BuiltDigestReport(nullptr, "OPERATION COMPLETED!", wxString::FromUTF8(lines),
+                                      wxOK | wxICON_INFORMATION);
+    box->buildDetails();
+    wxTextCtrl* field = findTextField(box);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->GetValue().utf8_string(), lines);
+    EXPECT_FALSE(field->IsEditable());
+    EXPECT_TRUE(field->IsMultiLine());
+    field->SelectAll();
+    EXPECT_TRUE(field->CanCopy());
+    box->Destroy();
+    processPendingEvents();
 }
 
 TEST(DigestReportTest, AtMostAFewHundredDigestsAreOfferedTheRestStayInTheLog) {
