@@ -212,21 +212,24 @@ TEST_F(SingleInstanceTest, AnotherUsersRequestIsIgnored) {
     }
     SingleInstance first(folder);
     ASSERT_EQ(first.role(), Role::First);
-    Inbox inbox;
-    first.serve(inbox.receiver());
     // As if the folder and socket had been opened up: the user id at the other end still decides.
     ::chmod(root.c_str(), 0711);
     ::chmod(folder.c_str(), 0711);
     ::chmod((folder / "window.socket").c_str(), 0666);
 
-    // Everything the child needs is made before it starts: it only makes system calls.
+    // The other user's program starts before this process has threads, and waits for the word to go:
+    // it only makes system calls, with everything it needs made before.
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     (folder / "window.socket").string().copy(address.sun_path, sizeof address.sun_path - 1);
     const std::string bytes = encodeInstanceRequest({{"/etc/shadow"}, ""});
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0) {
+        char word = 0;
+        if (::read(go[0], &word, 1) != 1 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
             ::_exit(2);
         }
         const int connection = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -239,6 +242,11 @@ TEST_F(SingleInstanceTest, AnotherUsersRequestIsIgnored) {
         // The connection ends (closed, or reset since what was sent was never read) without a byte.
         ::_exit(::recv(connection, answer, sizeof answer, 0) <= 0 ? 0 : 4);
     }
+    ::close(go[0]);
+    Inbox inbox;
+    first.serve(inbox.receiver());
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
