@@ -369,9 +369,13 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
     EXPECT_THAT(output, ::testing::Not(HasSubstr("@localhost")));
     EXPECT_THAT(output, ::testing::MatchesRegex(".+ <[^@ ]+@[^@ ]+\\.[^@ ]+>\n"));
 
-    // Debian's own checks find nothing to complain about.
+    // Debian's own checks find nothing to complain about (in a package Debian would ship: not one of
+    // programs built with sanitizers).
     if (shell("command -v lintian", output) != 0) {
         GTEST_SKIP() << "lintian is not installed";
+    }
+    if (QUILLMARSH_SANITIZED) {
+        GTEST_SKIP() << "built with sanitizers";
     }
     shell("lintian --display-info --tag-display-limit 0 " + quoted(package.string()), output);
     EXPECT_FALSE(std::regex_search(output, std::regex("(^|\n)[EW]: "))) << output;
