@@ -165,7 +165,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     const bool digestMode = settings.mainModality == kModeDigest;
     const JobKind kind = options.verify ? JobKind::Verification : JobKind::AsModeSays;
-    LogSinkPtr log = attachActivityLog(settings.logFilename);
+    // A terminal's job adds to the log; emptying it would erase the window's jobs of the day.
+    LogSinkPtr log = attachActivityLog(settings.logFilename, LogFileBackend::Start::Append);
     TerminalFrontEnd frontEnd(err, !options.quiet && ::isatty(STDERR_FILENO));
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
     JobSummary summary = JobRunner(settings, frontEnd, frontEnd, kind).run(paths);

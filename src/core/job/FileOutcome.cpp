@@ -40,4 +40,34 @@ std::vector<FileOutcome> collectFileOutcomes(const FileList& files) {
     return outcomes;
 }
 
+std::string digestLine(const FileOutcome& outcome) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : outcome.digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    std::string name;
+    bool escaped = false;
+    for (char c : outcome.path.native()) {
+        switch (c) {
+        case '\\':
+            name += "\\\\";
+            escaped = true;
+            break;
+        case '\n':
+            name += "\\n";
+            escaped = true;
+            break;
+        case '\r':
+            name += "\\r";
+            escaped = true;
+            break;
+        default:
+            name += c;
+        }
+    }
+    return (escaped ? "\\" : "") + hex + "  " + name + "\n";
+}
+
 } // namespace quillmarsh

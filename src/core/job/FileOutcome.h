@@ -31,4 +31,9 @@ struct FileOutcome {
 // an error) has failed; one with a user break and no error was stopped; otherwise its state decides.
 std::vector<FileOutcome> collectFileOutcomes(const FileList& files);
 
+// The file's digest as sha256sum and its siblings print it: lower-case hex, two spaces, the path. A
+// path holding a backslash, a line feed or a carriage return is written with those escaped (\\, \n,
+// \r) and the line starts with a backslash, so that "sha256sum -c" reads the name back.
+std::string digestLine(const FileOutcome& outcome);
+
 } // namespace quillmarsh

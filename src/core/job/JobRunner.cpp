@@ -434,7 +434,7 @@ class Job {
         if (summary.logLost) {
             summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
         }
-        dialogue.showReport(summary.reportText, summary.userBreak);
+        dialogue.showJobReport(summary.reportText, summary.userBreak, summary.outcomes);
         if (settings.automaticOpenLogOnError && summary.errors != 0) {
             dialogue.openLog(settings.logFilename, settings.textReaderPath);
         }
