@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +26,14 @@ constexpr unsigned kOrdinaryUser = 65534;
 
 // Hands a tree to the ordinary user, links included (never through them).
 void giveToOrdinaryUser(const fs::path& root) {
-    ::lchown(root.c_str(), kOrdinaryUser, kOrdinaryUser);
+    const auto give = [](const fs::path& path) {
+        if (::lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) {
+            throw std::system_error(errno, std::generic_category(), "lchown " + path.string());
+        }
+    };
+    give(root);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+        give(entry.path());
     }
 }
 
