@@ -1,8 +1,15 @@
 #include "job/DestinationConflicts.h"
 
+#include "job/ResultNaming.h"
+#include "platform/FileIdentity.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <numeric>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
 
 namespace quillmarsh {
 
@@ -10,18 +17,158 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kMostOtherNames = 10000;
+
 fs::path comparable(const fs::path& path) {
     return fs::absolute(path).lexically_normal();
 }
 
+// A name's place; a name whose folder cannot be reached is known by its spelling alone.
+EntryPlace placeOf(const fs::path& path) {
+    if (std::optional<EntryPlace> place = entryPlaceOf(path)) {
+        return *place;
+    }
+    return EntryPlace{FileIdentity{}, comparable(path).string()};
+}
+
+std::optional<FileIdentity> identityIfAny(const fs::path& path) {
+    try {
+        return identityAt(path);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt; // unreachable: the move will say why
+    }
+}
+
+enum class Existing { Nothing, Folder, RegularFile, Other };
+
+Existing whatIsAt(const fs::path& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0) {
+        return errno == ENOENT ? Existing::Nothing : Existing::Other;
+    }
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0) {
+        return Existing::Other; // a link that leads nowhere
+    }
+    if (S_ISDIR(target.st_mode)) {
+        return Existing::Folder;
+    }
+    return S_ISREG(target.st_mode) ? Existing::RegularFile : Existing::Other;
+}
+
+class Settlement {
+  public:
+    Settlement(const std::vector<fs::path>& jobSources, const std::vector<DestinationClaim>& claims) {
+        for (const auto& claim : claims) {
+            wanted.insert(placeOf(claim.destination));
+        }
+        for (const auto& source : jobSources) {
+            sourcePlaces.emplace(placeOf(source), &source);
+            if (std::optional<FileIdentity> identity = identityIfAny(source)) {
+                sourceIdentities.emplace(*identity, &source);
+            }
+        }
+    }
+
+    DestinationDecision judge(const DestinationClaim& claim, const fs::path& claimant,
+                              const std::function<bool(const fs::path&)>& sameContent) {
+        DestinationDecision decision;
+        decision.destination = claim.destination;
+        const EntryPlace place = placeOf(claim.destination);
+        const bool ownName = place == placeOf(claim.source);
+        if (!ownName && refusedForASource(claim, place, decision)) {
+            return decision;
+        }
+        if (auto holder = claimed.find(place); holder != claimed.end()) {
+            return refused(decision, DestinationDecision::Holder::Result, holder->second);
+        }
+        claimed.emplace(place, claimant);
+        if (ownName) {
+            decision.kind = DestinationDecision::Kind::OwnSource;
+            return decision;
+        }
+        switch (whatIsAt(claim.destination)) {
+        case Existing::Nothing:
+        case Existing::Folder:
+            return decision;
+        case Existing::RegularFile:
+            try {
+                decision.existing = readFileSnapshot(claim.destination);
+                if (sameContent(claim.destination)) {
+                    decision.kind = DestinationDecision::Kind::SameContent;
+                    return decision;
+                }
+            } catch (const std::exception&) {
+                // not to be read: it is kept, as any different file
+            }
+            break;
+        case Existing::Other:
+            break;
+        }
+        return otherName(decision, claim.destination, claimant);
+    }
+
+  private:
+    bool refusedForASource(const DestinationClaim& claim, const EntryPlace& place,
+                           DestinationDecision& decision) {
+        if (auto source = sourcePlaces.find(place); source != sourcePlaces.end()) {
+            refused(decision, DestinationDecision::Holder::Source, *source->second);
+            return true;
+        }
+        std::optional<FileIdentity> identity = identityIfAny(claim.destination);
+        if (!identity) {
+            return false;
+        }
+        if (identity == identityIfAny(claim.source)) {
+            refused(decision, DestinationDecision::Holder::SourceItself, claim.destination);
+            return true;
+        }
+        if (auto source = sourceIdentities.find(*identity); source != sourceIdentities.end()) {
+            refused(decision, DestinationDecision::Holder::Source, *source->second);
+            return true;
+        }
+        return false;
+    }
+
+    static DestinationDecision& refused(DestinationDecision& decision, DestinationDecision::Holder holder,
+                                        const fs::path& other) {
+        decision.kind = DestinationDecision::Kind::Refused;
+        decision.holder = holder;
+        decision.other = other;
+        return decision;
+    }
+
+    // The first numbered name that no file, no source and no claim has or wants.
+    DestinationDecision& otherName(DestinationDecision& decision, const fs::path& destination,
+                                   const fs::path& claimant) {
+        for (int n = 2; n <= kMostOtherNames; ++n) {
+            const fs::path candidate = numberedName(destination, n);
+            const EntryPlace place = placeOf(candidate);
+            if (wanted.count(place) != 0 || claimed.count(place) != 0 || sourcePlaces.count(place) != 0 ||
+                whatIsAt(candidate) != Existing::Nothing) {
+                continue;
+            }
+            claimed.emplace(place, claimant);
+            decision.kind = DestinationDecision::Kind::OtherName;
+            decision.destination = candidate;
+            return decision;
+        }
+        // No free name: the move refuses to replace the file, and the source stays.
+        decision.kind = DestinationDecision::Kind::Free;
+        return decision;
+    }
+
+    std::map<EntryPlace, const fs::path*> sourcePlaces;
+    std::map<FileIdentity, const fs::path*> sourceIdentities;
+    std::set<EntryPlace> wanted;            // every claim's own destination: no other name for another
+    std::map<EntryPlace, fs::path> claimed; // by the source that claimed it
+};
+
 } // namespace
 
-std::vector<DestinationConflict> findDestinationConflicts(const std::vector<fs::path>& jobSources,
-                                                          const std::vector<DestinationClaim>& claims) {
-    std::map<fs::path, const fs::path*> sources;
-    for (const auto& source : jobSources) {
-        sources.emplace(comparable(source), &source);
-    }
+std::vector<DestinationDecision>
+settleDestinations(const std::vector<fs::path>& jobSources, const std::vector<DestinationClaim>& claims,
+                   const std::function<bool(std::size_t, const fs::path&)>& sameContent) {
     std::vector<fs::path> claimSources;
     for (const auto& claim : claims) {
         claimSources.push_back(comparable(claim.source));
@@ -31,25 +178,14 @@ std::vector<DestinationConflict> findDestinationConflicts(const std::vector<fs::
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return claimSources[a] < claimSources[b]; });
 
-    std::vector<DestinationConflict> conflicts;
-    std::map<fs::path, std::size_t> claimed;
+    Settlement settlement(jobSources, claims);
+    std::vector<DestinationDecision> decisions(claims.size());
     for (std::size_t index : order) {
-        const fs::path destination = comparable(claims[index].destination);
-        if (destination != claimSources[index]) {
-            if (auto source = sources.find(destination); source != sources.end()) {
-                conflicts.push_back({index, *source->second, true});
-                continue;
-            }
-        }
-        if (auto holder = claimed.find(destination); holder != claimed.end()) {
-            conflicts.push_back({index, claims[holder->second].source, false});
-            continue;
-        }
-        claimed.emplace(destination, index);
+        decisions[index] =
+            settlement.judge(claims[index], claims[index].source,
+                             [&](const fs::path& existing) { return sameContent(index, existing); });
     }
-    std::sort(conflicts.begin(), conflicts.end(),
-              [](const DestinationConflict& a, const DestinationConflict& b) { return a.claim < b.claim; });
-    return conflicts;
+    return decisions;
 }
 
 } // namespace quillmarsh

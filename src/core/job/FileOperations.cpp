@@ -20,9 +20,10 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
     if (settings.applyCompressionBeforeEnc && !skipCompression(file, settings)) {
         units += s;
     }
+    // A partitioned file is read in place; only the join of its encrypted blocks copies it once more.
     if (settings.useMultithreading && settings.useCHUNKing &&
         s > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB) {
-        units += 2 * s;
+        units += s;
     }
     return units;
 }
