@@ -24,19 +24,11 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::size_t kSplitRead = 20 * kMiB;
 constexpr std::size_t kJoinRead = 10 * kMiB;
 
-// The length of every block of a split but the last: the smallest whole number of 20 MiB reads that is
-// not below the block size, since a block file is closed only after a whole read.
-std::uint64_t splitBlockLength(const Parameters& settings) {
-    const std::uint64_t blockSize =
-        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(settings.cHunkSizeInMB) * kMiB);
-    return (blockSize + kSplitRead - 1) / kSplitRead * kSplitRead;
-}
-
-// The blocks of a partitioned file, read in place: every block but the last holds splitBlockLength bytes,
+// The blocks of a partitioned file, read in place: every block but the last holds partitionBlockBytes,
 // and the last the rest, so a file whose size is a multiple of that length ends in an empty block. Nothing
 // of the file is copied, so no piece of it outlives the job anywhere else.
 void appendBlocksInPlace(SingleFile& file, const Parameters& settings, FileList& blockList) {
-    const std::uint64_t length = splitBlockLength(settings);
+    const std::uint64_t length = settings.partitionBlockBytes;
     const std::uint64_t count = file.size / length + 1;
     std::vector<std::unique_ptr<SingleFile>> made;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -76,7 +68,7 @@ void appendWholeBlock(SingleFile& file, FileList& blockList) {
 void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& blockList) {
     const bool partition = settings.useMultithreading && settings.useCHUNKing &&
                            file.header.version() == kVersionNotRecognised &&
-                           file.size > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB;
+                           file.size > settings.partitionThresholdBytes;
     try {
         if (partition) {
             appendBlocksInPlace(file, settings, blockList);

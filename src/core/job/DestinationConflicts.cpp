@@ -4,7 +4,6 @@
 #include "platform/FileIdentity.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -44,7 +43,7 @@ enum class Existing { Nothing, Folder, RegularFile, Other };
 Existing whatIsAt(const fs::path& path) {
     struct stat link {};
     if (::lstat(path.c_str(), &link) != 0) {
-        return errno == ENOENT ? Existing::Nothing : Existing::Other;
+        return Existing::Nothing; // absent, or not to be reached (a name too long): the move says why
     }
     struct stat target {};
     if (::stat(path.c_str(), &target) != 0) {
