@@ -380,3 +380,54 @@ TEST(JobSafetyTest, ASourceThatChangesAfterItsResultIsPlacedKeepsBothAndNamesThe
         EXPECT_TRUE(readTextFile(source) == content);
     }
 }
+
+TEST(JobSafetyTest, WhereLinksAreImpossibleTheSourceIsRenamedAsideAndPutBackWhenPlacingFails) {
+    // A file system without hard links: the source is renamed to its other name instead, and put back
+    // when its result cannot take its path.
+    for (bool placingFails : {true, false}) {
+        SCOPED_TRACE(placingFails ? "placing fails" : "placing works");
+        JobFolder folder;
+        const std::string content = sampleBytes(70000, 8);
+        writeTextFile(folder.data() / "report", content);
+        Parameters settings = inPlaceSettings(folder, kModeEncryption);
+        bool failed = false;
+        ScopedFaults faults([&](FileStep step, const fs::path& path) {
+            if (step == FileStep::Link) {
+                failWith(std::errc::operation_not_permitted, path);
+            }
+            if (placingFails && step == FileStep::Rename && path == folder.data() / "report" && !failed) {
+                failed = true;
+                failWith(std::errc::no_space_on_device, path);
+            }
+        });
+        JobSummary summary = runJob(settings, {folder.data() / "report"});
+        EXPECT_EQ(summary.errors, placingFails ? 1u : 0u);
+        EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("report"));
+        EXPECT_EQ(readTextFile(folder.data() / "report") == content, placingFails);
+        EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+    }
+}
+
+TEST(JobSafetyTest, AResultNeverReplacesAnotherFileThatTookItsSourcesPath) {
+    // Someone saves a new version over the source just as the job gives the source its other name: the
+    // name goes to the new version, which is not the file the job read. The job takes that name back,
+    // leaves the new version where it is, and places nothing.
+    JobFolder folder;
+    writeTextFile(folder.data() / "report", sampleBytes(70000, 9));
+    Parameters settings = inPlaceSettings(folder, kModeEncryption);
+    logTo(settings, folder, "minimal");
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        if (step == FileStep::Link && path.filename() == "report.original") {
+            writeTextFile(folder.root / "newer", "a newer version");
+            fs::rename(folder.root / "newer", folder.data() / "report");
+        }
+    });
+    LogSinkPtr sink = attachActivityLog(settings.logFilename);
+    JobSummary summary = runJob(settings, {folder.data() / "report"});
+    detachActivityLog(sink);
+    EXPECT_EQ(summary.errors, 1u);
+    EXPECT_EQ(readTextFile(folder.data() / "report"), "a newer version");
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("report"));
+    EXPECT_THAT(logOf(settings.logFilename), HasSubstr("File changed while it was processed (Code: 518)"));
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+}

@@ -15,6 +15,7 @@
 #include "platform/TextConversion.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -119,6 +120,33 @@ void failChangedAfterPlacing(ReduceItem& item) {
                   L"Its size, last write or identity differ from when the job began; both are kept");
 }
 
+// Undoes setSourceAside: the second link goes while the path still holds the same file (so that taking
+// the link destroys nothing); a renamed source goes back to its free path. What cannot be undone stays,
+// for the caller to name.
+void takeBackAside(ReduceItem& item) {
+    if (item.setAside.empty()) {
+        return;
+    }
+    SingleFile& file = *item.file;
+    try {
+        if (item.asideIsLink) {
+            const std::optional<FileIdentity> aside = identityAt(item.setAside);
+            if (aside && holdsFile(file.path, *aside)) {
+                beforeFileStep(FileStep::Remove, item.setAside);
+                if (::unlink(item.setAside.c_str()) != 0) {
+                    throwSystemError("remove", item.setAside);
+                }
+                item.setAside.clear();
+            }
+        } else {
+            renameWithoutReplacing(item.setAside, file.path);
+            item.setAside.clear();
+        }
+    } catch (const std::exception&) {
+        // named by the caller
+    }
+}
+
 // Gives the source its other name in its folder: a second link where the file system has them (the path
 // keeps the source until the result replaces it), else the source renamed. The name found is proved to be
 // the source before anything is done with it.
@@ -151,36 +179,14 @@ void setSourceAside(ReduceItem& item) {
         item.setAside = aside;
         item.asideIsLink = linking;
         if (!holdsFile(aside, source)) {
-            throw SourceChanged(); // someone put another file at the path meanwhile
+            // Someone put another file at the path meanwhile: the name given to it is taken back, so
+            // that it is where its owner put it, and only there.
+            takeBackAside(item);
+            throw SourceChanged();
         }
         return;
     }
     throw fs::filesystem_error("link", file.path, std::make_error_code(std::errc::file_exists));
-}
-
-// Undoes setSourceAside when the result could not take the path: the second link goes while the path
-// still holds the source; a renamed source goes back to its path. What cannot be undone stays named.
-void takeBackAside(ReduceItem& item) {
-    if (item.setAside.empty()) {
-        return;
-    }
-    SingleFile& file = *item.file;
-    try {
-        if (item.asideIsLink) {
-            if (holdsFile(file.path, file.snapshot.identity())) {
-                beforeFileStep(FileStep::Remove, item.setAside);
-                if (::unlink(item.setAside.c_str()) != 0) {
-                    throwSystemError("remove", item.setAside);
-                }
-                item.setAside.clear();
-            }
-        } else {
-            renameWithoutReplacing(item.setAside, file.path);
-            item.setAside.clear();
-        }
-    } catch (const std::exception&) {
-        // named by the caller
-    }
 }
 
 // The result takes the source's own path: the source gets its other name first and keeps it until the
