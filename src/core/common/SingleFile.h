@@ -3,6 +3,7 @@
 #include "common/EncryptedFileHeader.h"
 #include "common/ErrorCode.h"
 #include "common/FileMessage.h"
+#include "platform/FileLock.h"
 #include "platform/FileStatus.h"
 #include "platform/TemporaryFile.h"
 #include "platform/UnnamedFile.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tbb/concurrent_vector.h>
 #include <vector>
@@ -72,6 +74,9 @@ class SingleFile {
     // A temporary without a name (origin 1 or 2): the open file it lives in, shared by the records that
     // stand for it; path is then the descriptor's path in /proc.
     std::shared_ptr<UnnamedFile> unnamed;
+    // A source: the job's lock on it, against other jobs. Disposal lets it go just before the file's name
+    // goes (a file removed while it is still open would linger until the job ends).
+    std::optional<FileLock> lock;
     std::uint64_t size = 0;
     std::int64_t creationTime = 0;
     std::int64_t lastWriteTime = 0;

@@ -59,29 +59,34 @@ class Settlement {
   public:
     Settlement(const std::vector<fs::path>& jobSources, const std::vector<DestinationClaim>& claims) {
         for (const auto& claim : claims) {
-            wanted.insert(placeOf(claim.destination));
+            destinationPlaces.push_back(placeOf(claim.destination));
+            wanted.insert(destinationPlaces.back());
         }
         for (const auto& source : jobSources) {
-            sourcePlaces.emplace(placeOf(source), &source);
-            if (std::optional<FileIdentity> identity = identityIfAny(source)) {
-                sourceIdentities.emplace(*identity, &source);
+            Known& known = sources[source];
+            known.place = placeOf(source);
+            known.identity = identityIfAny(source);
+            sourcePlaces.emplace(known.place, &source);
+            if (known.identity) {
+                sourceIdentities.emplace(*known.identity, &source);
             }
         }
     }
 
-    DestinationDecision judge(const DestinationClaim& claim, const fs::path& claimant,
+    DestinationDecision judge(std::size_t index, const DestinationClaim& claim,
                               const std::function<bool(const fs::path&)>& sameContent) {
         DestinationDecision decision;
         decision.destination = claim.destination;
-        const EntryPlace place = placeOf(claim.destination);
-        const bool ownName = place == placeOf(claim.source);
-        if (!ownName && refusedForASource(claim, place, decision)) {
+        const EntryPlace& place = destinationPlaces[index];
+        const Known& source = knownSource(claim.source);
+        const bool ownName = place == source.place;
+        if (!ownName && refusedForASource(claim, source, place, decision)) {
             return decision;
         }
         if (auto holder = claimed.find(place); holder != claimed.end()) {
             return refused(decision, DestinationDecision::Holder::Result, holder->second);
         }
-        claimed.emplace(place, claimant);
+        claimed.emplace(place, claim.source);
         if (ownName) {
             decision.kind = DestinationDecision::Kind::OwnSource;
             return decision;
@@ -104,26 +109,40 @@ class Settlement {
         case Existing::Other:
             break;
         }
-        return otherName(decision, claim.destination, claimant);
+        return otherName(decision, claim.destination, claim.source);
     }
 
   private:
-    bool refusedForASource(const DestinationClaim& claim, const EntryPlace& place,
+    // What is known of a source: where its name lives and which file it is.
+    struct Known {
+        EntryPlace place;
+        std::optional<FileIdentity> identity;
+    };
+
+    const Known& knownSource(const fs::path& path) {
+        auto found = sources.find(path);
+        if (found == sources.end()) {
+            found = sources.emplace(path, Known{placeOf(path), identityIfAny(path)}).first;
+        }
+        return found->second;
+    }
+
+    bool refusedForASource(const DestinationClaim& claim, const Known& source, const EntryPlace& place,
                            DestinationDecision& decision) {
-        if (auto source = sourcePlaces.find(place); source != sourcePlaces.end()) {
-            refused(decision, DestinationDecision::Holder::Source, *source->second);
+        if (auto other = sourcePlaces.find(place); other != sourcePlaces.end()) {
+            refused(decision, DestinationDecision::Holder::Source, *other->second);
             return true;
         }
         std::optional<FileIdentity> identity = identityIfAny(claim.destination);
         if (!identity) {
             return false;
         }
-        if (identity == identityIfAny(claim.source)) {
+        if (identity == source.identity) {
             refused(decision, DestinationDecision::Holder::SourceItself, claim.destination);
             return true;
         }
-        if (auto source = sourceIdentities.find(*identity); source != sourceIdentities.end()) {
-            refused(decision, DestinationDecision::Holder::Source, *source->second);
+        if (auto other = sourceIdentities.find(*identity); other != sourceIdentities.end()) {
+            refused(decision, DestinationDecision::Holder::Source, *other->second);
             return true;
         }
         return false;
@@ -159,8 +178,10 @@ class Settlement {
 
     std::map<EntryPlace, const fs::path*> sourcePlaces;
     std::map<FileIdentity, const fs::path*> sourceIdentities;
-    std::set<EntryPlace> wanted;            // every claim's own destination: no other name for another
-    std::map<EntryPlace, fs::path> claimed; // by the source that claimed it
+    std::map<fs::path, Known> sources;
+    std::vector<EntryPlace> destinationPlaces; // by claim
+    std::set<EntryPlace> wanted;               // every claim's own destination: no other name for another
+    std::map<EntryPlace, fs::path> claimed;    // by the source that claimed it
 };
 
 } // namespace
@@ -180,9 +201,8 @@ settleDestinations(const std::vector<fs::path>& jobSources, const std::vector<De
     Settlement settlement(jobSources, claims);
     std::vector<DestinationDecision> decisions(claims.size());
     for (std::size_t index : order) {
-        decisions[index] =
-            settlement.judge(claims[index], claims[index].source,
-                             [&](const fs::path& existing) { return sameContent(index, existing); });
+        decisions[index] = settlement.judge(
+            index, claims[index], [&](const fs::path& existing) { return sameContent(index, existing); });
     }
     return decisions;
 }

@@ -249,6 +249,7 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
                 wipeOpened(record, file, record.path, passes);
             }
         }
+        record.lock.reset();
         beforeFileStep(FileStep::Remove, record.path);
         fs::remove(record.path);
         record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));

@@ -230,8 +230,8 @@ class Job {
         finder.reset();
     }
 
-    // One job at a time per file: every source stays locked until the job ends (shared when the job only
-    // reads it). A file that another job holds is left alone with its own Error. A lock that cannot be
+    // One job at a time per file: every source stays locked until it is disposed of or the job ends
+    // (shared when the job only reads it). A file that another job holds is left alone with its own Error. A lock that cannot be
     // taken (a file system that does not lock, no descriptor left) is no refusal; one taken on another
     // file than the one found fails that file, untouched.
     void lockSources() {
@@ -257,7 +257,7 @@ class Job {
                     break;
                 }
                 locked.insert(file->snapshot.identity());
-                locks.push_back(std::move(lock));
+                file->lock = std::move(lock);
                 break;
             case FileLock::Outcome::NotPossible:
                 break;
@@ -525,7 +525,6 @@ class Job {
     FileList blocks;
     JobKeys keys;
     std::unique_ptr<Finder> finder;
-    std::vector<FileLock> locks; // held until the job ends
     double progressFactor = 0.0;
     std::uint64_t discoveryErrors = 0;
     bool stopSeen = false;

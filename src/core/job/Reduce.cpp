@@ -224,6 +224,7 @@ void releaseSetAside(ReduceItem& item, const Parameters& settings) {
     }
     SingleFile aside(item.setAside, kOriginGiven);
     aside.snapshot = file.snapshot;
+    aside.lock = std::move(file.lock);
     aside.messageOwner = &file;
     aside.progressTarget = file.progressTarget;
     disposeWithSettings(aside, settings);
