@@ -231,9 +231,9 @@ class Job {
     }
 
     // One job at a time per file: every source stays locked until it is disposed of or the job ends
-    // (shared when the job only reads it). A file that another job holds is left alone with its own Error. A lock that cannot be
-    // taken (a file system that does not lock, no descriptor left) is no refusal; one taken on another
-    // file than the one found fails that file, untouched.
+    // (shared when the job only reads it). A file that another job holds is left alone with its own
+    // Error. A lock that cannot be taken (a file system that does not lock, no descriptor left) is no
+    // refusal; one taken on another file than the one found fails that file, untouched.
     void lockSources() {
         const auto kind = (digestMode || verifying) ? FileLock::Kind::Shared : FileLock::Kind::Exclusive;
         std::set<FileIdentity> locked;
