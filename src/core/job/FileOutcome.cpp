@@ -15,7 +15,7 @@ FileOutcome outcomeOf(const SingleFile& file) {
                               [](const FileMessage& m) { return m.kind == MessageKind::Error; });
     if (error != file.messages.end()) {
         outcome.kind = FileOutcome::Kind::Failed;
-        outcome.reason = error->text;
+        outcome.reason = error->forUser.empty() ? error->text : error->forUser;
         outcome.reasonCode = error->code;
     } else if (file.hasMessage(MessageKind::Fatal)) {
         outcome.kind = FileOutcome::Kind::UserBreak;

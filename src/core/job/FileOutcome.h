@@ -21,7 +21,7 @@ struct FileOutcome {
 
     std::filesystem::path path; // the file as the job found it
     Kind kind = Kind::Untouched;
-    std::wstring reason;              // Failed: the text of its first Error message
+    std::wstring reason;              // Failed: its first Error message, as told for the user
     std::int32_t reasonCode = 0;      // and that message's code
     std::vector<std::uint8_t> digest; // the digest the job took of it (digest mode), as shown in the log
     DigestId digestId = kDigestNone;
