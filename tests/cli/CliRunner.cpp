@@ -73,7 +73,11 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.standardInput >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.standardInput, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!options.folder.empty()) {

@@ -28,6 +28,8 @@ struct RunOptions {
     bool giveSandbox = true;
     // NAME=value entries added to the program's environment, replacing any of the same name.
     std::vector<std::string> environment{};
+    // A descriptor the program gets as its standard input; -1: /dev/null.
+    int standardInput = -1;
 };
 
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system

@@ -172,9 +172,11 @@ class Job {
         return true;
     }
 
-    // The search patterns are compiled before anything else, so a bad one refuses the job untouched.
+    // The settings' patterns are compiled before anything else, so a bad one refuses the job untouched
+    // (the no-compression pattern too: it must never be found wrong in the middle of a job).
     bool compilePatterns() {
         try {
+            noCompressionPattern(settings);
             finder = std::make_unique<Finder>(files, settings);
             return true;
         } catch (const PatternError& e) {
@@ -219,6 +221,10 @@ class Job {
         for (const auto& path : dropped) {
             try {
                 finder->Scan(path);
+            } catch (const PatternError& e) {
+                writeLogRecord(std::string(e.what()) + "\n", LogSeverity::error);
+                discoveryErrors = 1;
+                break;
             } catch (const std::exception&) {
                 writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
                                "has been exceeded!\n",
