@@ -250,6 +250,7 @@ TEST(CliInputSafetyTest, PatternsThatDoNotCompileAreRefusedNamingTheSetting) {
     for (int i = 0; i < 20000; ++i) {
         deep += "\\(";
     }
+    const std::string nested = std::string(401, '(') + "a" + std::string(401, ')');
     struct Case {
         std::string setting;
         std::string message;
@@ -257,17 +258,19 @@ TEST(CliInputSafetyTest, PatternsThatDoNotCompileAreRefusedNamingTheSetting) {
     const std::vector<Case> cases{
         {"aes.includeSearchPattern=\\(a",
          "The include search pattern '\\(a' (setting aes.includeSearchPattern) is not "
-         "a valid regular expression: the group opened at character 1 is not closed"},
+         "a valid regular expression: Unmatched marking parenthesis"},
         {"aes.excludeSearchPattern=" + deep,
          "(setting aes.excludeSearchPattern) is not a valid regular expression: "
-         "groups and repetitions are nested more than 150 levels deep"},
+         "it is longer than 1024 characters"},
+        {"aes.encryptWithoutCompressionList=" + nested,
+         "(setting aes.encryptWithoutCompressionList) is not a valid regular expression: "
+         "Exceeded nested brace limit"},
         {"aes.encryptWithoutCompressionList=.+(zip",
          "The no-compression pattern '.+(zip' (setting "
          "aes.encryptWithoutCompressionList) is not a valid regular "
          "expression"},
         {"aes.includeSearchPattern=" + std::string(120000, 'a'),
-         "is not a valid regular expression: the pattern is "
-         "too complex"},
+         "is not a valid regular expression: it is longer than 1024 characters"},
     };
     for (const Case& c : cases) {
         // Digest mode too: the patterns are refused when the settings are read, whatever the job.

@@ -47,4 +47,22 @@ class ExpectMessageBoxStarting : public wxExpectModalBase<wxMessageDialogBase, E
     wxString start;
 };
 
+// Expects a message box whose text holds the given words, and answers it.
+class ExpectMessageBoxHolding : public wxExpectModalBase<wxMessageDialog, ExpectMessageBoxHolding> {
+  public:
+    ExpectMessageBoxHolding(const wxString& expectedCaption, const wxString& messagePart)
+        : caption(expectedCaption), part(messagePart) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        EXPECT_EQ(box->GetCaption().utf8_string(), caption.utf8_string());
+        EXPECT_TRUE(box->GetMessage().Contains(part)) << box->GetMessage().utf8_string();
+        return wxID_OK;
+    }
+
+  private:
+    wxString caption;
+    wxString part;
+};
+
 } // namespace quillmarsh::testing

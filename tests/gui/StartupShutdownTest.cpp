@@ -5,6 +5,7 @@
 #include "app/WindowIds.h"
 #include "log/ActivityLog.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsXml.h"
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +86,34 @@ TEST_F(MainWindowTest, ADamagedSettingsFileIsReportedAndTheDefaultsStay) {
     wxTEST_DIALOG(window = new TestableMain(), ExpectMessageBoxStarting("ERROR", "Errors while parsing "));
     processPendingEvents();
     EXPECT_TRUE(window->automaticButton->GetValue());
+}
+
+// A closing tag of half a million characters (which made the settings reader run past its buffer) and a
+// search pattern that does not compile are both reported at start-up, with the line and the setting.
+TEST_F(MainWindowTest, DamageAndBadPatternsInTheSettingsFileAreReportedAtStartUp) {
+    struct Case {
+        std::string text;
+        const char* part;
+    };
+    std::string hugeTag = writeSettingsXml(Parameters());
+    hugeTag.replace(hugeTag.find("</aes.filenameMangling>"), 23,
+                    "</aes.filenameMangling" + std::string(500000, 'x') + ">");
+    Parameters badPattern;
+    badPattern.includeSearchPattern = L"\\(";
+    const Case cases[] = {
+        {hugeTag, "Error Msg = 'line 6, column 27: mismatched tag: </aes.filenameManglingxxx"},
+        {writeSettingsXml(badPattern),
+         "(setting aes.includeSearchPattern) is not a valid regular expression"},
+    };
+    for (const Case& c : cases) {
+        window->Destroy();
+        window = nullptr;
+        processPendingEvents();
+        std::ofstream(settingsFilePath(), std::ios::binary) << c.text;
+        wxTEST_DIALOG(window = new TestableMain(), ExpectMessageBoxHolding("ERROR", c.part));
+        processPendingEvents();
+        EXPECT_TRUE(window->automaticButton->GetValue());
+    }
 }
 
 TEST_F(MainWindowTest, EscClosesTheWindowWithoutQuestionAndSaves) {
