@@ -28,8 +28,16 @@ SingleFile::SingleFile(std::filesystem::path p, std::int32_t o) {
     setPath(std::move(p), o);
 }
 
+std::unique_ptr<SingleFile> SingleFile::unreadPath(std::filesystem::path path) {
+    auto record = std::unique_ptr<SingleFile>(new SingleFile());
+    record->path = std::move(path);
+    return record;
+}
+
 std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
-    auto copy = std::unique_ptr<SingleFile>(new SingleFile(path, origin));
+    auto copy = std::unique_ptr<SingleFile>(new SingleFile());
+    copy->path = path;
+    copy->origin = origin;
     copy->size = size;
     copy->creationTime = creationTime;
     copy->lastWriteTime = lastWriteTime;
@@ -63,6 +71,10 @@ void SingleFile::setPath(std::filesystem::path newPath, std::int32_t newOrigin) 
 void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t code) {
     messageOwner->messages.push_back(
         FileMessage{kind, std::move(text), code, boost::posix_time::microsec_clock::local_time()});
+}
+
+FileHandle SingleFile::openForReading() const {
+    return openRegularFile(path, &snapshot);
 }
 
 bool SingleFile::hasMessage(MessageKind kind) const {

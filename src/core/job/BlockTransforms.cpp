@@ -136,9 +136,10 @@ std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys&
     return temporaries.keep(decompressed);
 }
 
-// The block now stands for its transformed form: its own file, a piece of a partitioned file, goes.
+// The block now stands for its transformed form: its own file, when it is a piece the job cut (never the
+// source itself), goes.
 void takeResult(SingleFile& block, std::unique_ptr<SingleFile> result, const Parameters& settings) {
-    if (block.parent->blockCount > 1) {
+    if (block.isGeneratedName()) {
         disposeWithSettings(block, settings);
     }
     block.setPath(result->path, result->origin);
@@ -184,7 +185,7 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
     try {
         takeResult(block, encryptToTemporary(block, keys, settings, compress), settings);
     } catch (...) {
-        if (file.blockCount > 1) {
+        if (block.isGeneratedName()) {
             disposeQuietly(&block, settings);
         }
         failBlock(block, L"Unable to encrypt");
@@ -192,7 +193,6 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
 }
 
 void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
-    SingleFile& file = *block.parent;
     const bool lite = block.header.version() == kVersionLite;
     if (!readyForDecryption(block, L"File not encrypted", L"Decrypt skipped ")) {
         return;
@@ -204,7 +204,7 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
         result->progressFactor = block.progressFactor;
         takeResult(block, std::move(result), settings);
     } catch (...) {
-        if (file.blockCount > 1) {
+        if (block.isGeneratedName()) {
             disposeQuietly(&block, settings);
         }
         failBlock(block, lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt");

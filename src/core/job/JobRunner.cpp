@@ -1,7 +1,9 @@
 #include "job/JobRunner.h"
 
 #include "common/Catalogue.h"
+#include "common/ErrorText.h"
 #include "common/JobKeys.h"
+#include "common/UserBreak.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
 #include "job/BlockTransforms.h"
@@ -11,8 +13,10 @@
 #include "job/FileOperations.h"
 #include "job/Finder.h"
 #include "job/Reduce.h"
+#include "job/SourceCheck.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
+#include "platform/PathCheck.h"
 #include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
@@ -112,30 +116,72 @@ class Job {
           digestMode(mode == kModeDigest), parallel(jobSettings.useMultithreading),
           started(std::chrono::steady_clock::now()) {}
 
+    // Every exception ends here, at the job's boundary: whatever escapes a phase is a failure of the job,
+    // which still cleans up, counts, reports and logs what it did.
     JobSummary run(const std::vector<std::filesystem::path>& dropped) {
-        dialogue.beginJob();
-        if (checkPasswords() && compilePatterns()) {
-            deriveKeysWhileFinding(absoluteDroppedPaths(dropped));
-            identifyFiles();
-            sizeAndOpenProgress();
-            mapFiles();
-            transformBlocks();
-            rollUpBlocks();
-            if (verifying) {
-                concludeVerification();
-            } else {
-                reduceFiles();
-                cleanUpBlocks();
+        try {
+            dialogue.beginJob();
+            const std::vector<std::filesystem::path> paths = absoluteDroppedPaths(dropped);
+            if (checkPasswords() && compilePatterns() && checkPathKinds(paths)) {
+                work(paths);
             }
-            measureTime();
-            closeProgress();
-            countAndReport();
+        } catch (...) {
+            failJob();
         }
-        dialogue.endJob();
+        if (!summary.refused) {
+            try {
+                measureTime();
+                closeProgress();
+                countAndReport();
+            } catch (...) {
+                failJob();
+            }
+        }
+        try {
+            dialogue.endJob();
+        } catch (...) {
+            failJob();
+        }
         return std::move(summary);
     }
 
   private:
+    void work(const std::vector<std::filesystem::path>& paths) {
+        deriveKeysWhileFinding(paths);
+        identifyFiles();
+        sizeAndOpenProgress();
+        mapFiles();
+        transformBlocks();
+        rollUpBlocks();
+        if (verifying) {
+            concludeVerification();
+        } else {
+            reduceFiles();
+            cleanUpBlocks();
+        }
+    }
+
+    // Call inside a catch block. The first failure is the job's; its block files still go. A break that
+    // escaped is a break, not a failure.
+    void failJob() {
+        if (isUserBreak(std::current_exception())) {
+            stopSeen = true;
+            return;
+        }
+        const std::string reason = narrow(currentErrorText());
+        if (!summary.failure.empty()) {
+            return;
+        }
+        summary.failure = reason.empty() ? std::string("unknown error") : reason;
+        summary.errors += counted ? 1 : 0;
+        try {
+            writeLogRecord("The job stopped on an unexpected error: " + summary.failure + "\n",
+                           LogSeverity::error);
+            cleanUpBlocks();
+        } catch (...) {
+            // the failure is already the job's
+        }
+    }
     // Ends the job before anything touched the disk, with a box that says why.
     bool refuse(const std::string& caption, const std::string& text) {
         dialogue.showError(caption, text);
@@ -162,6 +208,18 @@ class Job {
         } catch (const PatternError& e) {
             return refuse("ERROR", e.what());
         }
+    }
+
+    // A dropped path that is neither a regular file nor a folder (a pipe, a device) refuses the job before
+    // anything is touched: reading it could wait for ever or take what is not a file's.
+    bool checkPathKinds(const std::vector<std::filesystem::path>& paths) {
+        std::string lines;
+        for (const auto& path : paths) {
+            if (auto reason = unusableKindReason(path.string())) {
+                lines += path.string() + ": " + *reason + "\n";
+            }
+        }
+        return lines.empty() || refuse("ERROR MESSAGE", kRefusedPathsIntro + lines);
     }
 
     // PASSWD
@@ -195,19 +253,23 @@ class Job {
         handOver.joined();
     }
 
-    // FINDER
+    // FINDER: every dropped path is scanned, whatever failed before it. What could not be looked at gets
+    // a record of its own, which joins the list for the report and the log; a path longer than the
+    // system allows is also told in the log's own words.
     void findFiles(const std::vector<std::filesystem::path>& dropped) {
         dialogue.showBusy();
         for (const auto& path : dropped) {
-            try {
-                finder->Scan(path);
-            } catch (const std::exception&) {
-                writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
-                               "has been exceeded!\n",
-                               LogSeverity::error);
-                discoveryErrors = 1;
-                break;
-            }
+            finder->Scan(path);
+        }
+        bool tooLong = false;
+        for (const DiscoveryFailure& failure : finder->failures()) {
+            unreachable.push_back(discoveryFailureRecord(failure));
+            tooLong = tooLong || failure.error == std::errc::filename_too_long;
+        }
+        if (tooLong) {
+            writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
+                           "has been exceeded!\n",
+                           LogSeverity::error);
         }
         finder.reset();
     }
@@ -258,6 +320,9 @@ class Job {
             return;
         }
         forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
+            if (!confirmAsFound(*file)) {
+                return;
+            }
             if (verifying) {
                 mapForVerification(*file, blocks, settings, keys.fileKey);
             } else if (decrypting(*file)) {
@@ -272,8 +337,11 @@ class Job {
     void transformBlocks() {
         reportTo(blocks);
         if (digestMode) {
-            forEachItem(files, parallel, &progress,
-                        [&](std::unique_ptr<SingleFile>& file) { digestJobFile(*file, settings); });
+            forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
+                if (confirmAsFound(*file)) {
+                    digestJobFile(*file, settings);
+                }
+            });
             return;
         }
         forEachItem(blocks, parallel, &progress, [&](std::unique_ptr<SingleFile>& block) {
@@ -367,26 +435,36 @@ class Job {
             }
             reducePrepare(item, settings);
         });
-        refuseTakenDestinations(items, files, settings);
         try {
-            flushResultFolders(items, false);
-        } catch (const std::exception&) {
+            refuseTakenDestinations(items, files, settings);
+            try {
+                flushResultFolders(items, false);
+            } catch (const std::exception&) {
+                for (auto& item : items) {
+                    if (item.result) {
+                        failUnplaced(item, settings);
+                    }
+                }
+            }
+            forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reducePlace(item, settings); });
+            try {
+                flushResultFolders(items, true);
+            } catch (const std::exception&) {
+                // The results are in place but not known to be on disk: keep every source.
+                for (auto& item : items) {
+                    if (item.placed) {
+                        failUnflushed(item);
+                    }
+                }
+            }
+        } catch (...) {
+            // Whatever escaped: no result that is not in place outlives the job, and every source stays.
             for (auto& item : items) {
-                if (item.result) {
+                if (item.result && !item.placed) {
                     failUnplaced(item, settings);
                 }
             }
-        }
-        forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reducePlace(item, settings); });
-        try {
-            flushResultFolders(items, true);
-        } catch (const std::exception&) {
-            // The results are in place but not known to be on disk: keep every source.
-            for (auto& item : items) {
-                if (item.placed) {
-                    failUnflushed(item);
-                }
-            }
+            throw;
         }
         forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reduceRelease(item, settings); });
     }
@@ -413,17 +491,33 @@ class Job {
         dialogue.closeProgress();
     }
 
+    // A stop is a break only when it cost something: a file it broke off, or one it kept the job from.
+    // A stop that comes when every file is done changes nothing, and the report says the job completed.
+    bool stopCostSomething() const {
+        return std::any_of(files.begin(), files.end(), [](const std::unique_ptr<SingleFile>& file) {
+            return file->state == kStateUntouched || file->hasMessage(MessageKind::Fatal);
+        });
+    }
+
     void countAndReport() {
-        summary.errors = discoveryErrors;
+        summary.errors = summary.failure.empty() ? 0 : 1;
         for (const auto& file : files) {
             if (file->state != kStateUntouched) {
                 ++summary.processed;
             }
+        }
+        summary.userBreak = (stopSeen || progress.stopRequested()) && stopCostSomething();
+        // What discovery could not look at is no file that was processed, but each is an error.
+        for (auto& record : unreachable) {
+            files.push_back(std::move(record));
+        }
+        unreachable.clear();
+        for (const auto& file : files) {
             summary.errors += file->hasMessage(MessageKind::Error) ? 1 : 0;
             summary.warnings += file->hasMessage(MessageKind::Warning) ? 1 : 0;
             summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
         }
-        summary.userBreak = stopSeen || progress.stopRequested();
+        counted = true;
         summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
                                                    summary.warnings, summary.breaks, summary.elapsedSeconds);
         summary.outcomes = collectFileOutcomes(files);
@@ -433,6 +527,9 @@ class Job {
                              summary.summaryLines;
         if (summary.logLost) {
             summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
+        }
+        if (!summary.failure.empty()) {
+            summary.reportText += "\nThe job stopped on an unexpected error: " + summary.failure + "\n";
         }
         dialogue.showReport(summary.reportText, summary.userBreak);
         if (settings.automaticOpenLogOnError && summary.errors != 0) {
@@ -466,9 +563,10 @@ class Job {
     FileList blocks;
     JobKeys keys;
     std::unique_ptr<Finder> finder;
+    FileList unreachable; // what discovery could not look at, one record each
     double progressFactor = 0.0;
-    std::uint64_t discoveryErrors = 0;
     bool stopSeen = false;
+    bool counted = false;
 };
 
 } // namespace
@@ -489,7 +587,14 @@ JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d, JobKi
     : settings(s), progress(p), dialogue(d), kind(k) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
-    return Job(settings, progress, dialogue, kind).run(dropped);
+    try {
+        return Job(settings, progress, dialogue, kind).run(dropped);
+    } catch (...) {
+        JobSummary failed;
+        failed.failure = narrow(currentErrorText());
+        failed.errors = 1;
+        return failed;
+    }
 }
 
 } // namespace quillmarsh

@@ -117,7 +117,7 @@ void placeOverSource(ReduceItem& item, const Parameters& settings) {
             throw SourceChanged();
         }
         moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                   settings.wipingPassCounter != 0);
+                   wipePassesOf(settings));
     } catch (...) {
         putBack(item, false);
         throw;
@@ -132,7 +132,8 @@ void releaseSetAside(ReduceItem& item, const Parameters& settings) {
     SingleFile aside(item.setAside, kOriginBesideFile);
     aside.messageOwner = item.file;
     aside.progressTarget = item.file->progressTarget;
-    disposeWithSettings(aside, settings);
+    aside.otherNames = item.file->otherNames;
+    disposeSource(aside, settings);
     item.setAside.clear();
 }
 
@@ -218,7 +219,7 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
             placeOverSource(item, settings);
         } else {
             moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                       settings.wipingPassCounter != 0);
+                       wipePassesOf(settings));
         }
         item.placed = true;
     } catch (...) {
@@ -236,7 +237,7 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
             releaseSetAside(item, settings);
         } else if (item.disposeSource) {
             requireUnchanged(file);
-            disposeWithSettings(file, settings);
+            disposeSource(file, settings);
         }
         for (SingleFile* block : file.blocks) {
             if (block->isGeneratedName()) {
