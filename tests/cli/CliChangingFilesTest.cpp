@@ -3,9 +3,12 @@
 // and a file's turn are made through the test build's fault seam at the job's first opening of a file.
 #include "CliRunner.h"
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillmarsh::clitest;
 namespace fs = std::filesystem;
@@ -153,4 +156,37 @@ TEST(CliDiscoveryTest, AnUnreadableSubFolderFailsAloneAndTheRestOfTheTreeIsDone)
     EXPECT_THAT(log, HasSubstr((box.data() / "tree" / "locked").string() +
                                " => Unable to search the folder: Permission denied (Code: 520)"));
     EXPECT_THAT(log, Not(HasSubstr("maximum path")));
+}
+
+// A tree deeper than the longest path the system takes: the folder beyond it fails alone with the
+// system's reason, the log gives its message about the maximum path, and everything else is done.
+TEST(CliDiscoveryTest, OnlyARealOverLongPathGivesTheMaximumPathMessage) {
+    Sandbox box;
+    writeText(box.data() / "tree" / "top.txt", "top\n");
+    writeText(box.data() / "other.txt", "other\n");
+    const std::string level(200, 'n');
+    int fd = ::open((box.data() / "tree").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int depth = 0; depth < 24; ++depth) { // 24 * 201 bytes: beyond PATH_MAX (4096)
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        const int inner = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+    }
+    ::close(fd);
+    RunOptions options;
+    options.folder = box.data();
+
+    CliResult result = box.run({"-q", "-m", "encrypt", "tree", "other.txt"}, "Secret-1", options);
+
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(": Unable to search the folder: File name too long (Code: 520)\n"));
+    EXPECT_THAT(readText(box.logFile()),
+                HasSubstr("Unable to process any file. The maximum path allowed by the "
+                          "Operating System has been exceeded!"));
+    EXPECT_TRUE(fs::exists(box.data() / "tree" / "top.txt.aes"));
+    EXPECT_TRUE(fs::exists(box.data() / "other.txt.aes"));
+    // The standard removal of the sandbox cannot reach that deep.
+    EXPECT_EQ(std::system(("rm -rf '" + (box.data() / "tree").string() + "'").c_str()), 0);
 }
