@@ -195,8 +195,11 @@ std::vector<fs::directory_entry> Finder::listFolder(const fs::path& folder) {
         fail(folder, DiscoveryFailure::Kind::Unsearchable, error,
              fs::filesystem_error("directory iterator", folder, error).what());
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+    // All in one folder, so their whole paths differ only in their names: a plain comparison of the
+    // texts orders them by name, many times faster than comparing paths element by element.
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().native() < b.path().native();
+    });
     return entries;
 }
 
