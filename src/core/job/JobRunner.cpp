@@ -168,10 +168,10 @@ class Job {
             stopSeen = true;
             return;
         }
-        const std::string reason = narrow(currentErrorText());
         if (!summary.failure.empty()) {
             return;
         }
+        const std::string reason = narrow(currentErrorText());
         summary.failure = reason.empty() ? std::string("unknown error") : reason;
         summary.errors += counted ? 1 : 0;
         try {
@@ -182,6 +182,7 @@ class Job {
             // the failure is already the job's
         }
     }
+
     // Ends the job before anything touched the disk, with a box that says why.
     bool refuse(const std::string& caption, const std::string& text) {
         dialogue.showError(caption, text);
