@@ -120,9 +120,9 @@ TEST(CliPathKindTest, APathThatIsNeitherAFileNorAFolderRefusesTheJobUntouched) {
     }
 }
 
-// As an ordinary user, one sub-folder the user may not read costs only its own files: it gets one error
-// naming it with the system's reason, and the rest of the tree is encrypted. The message about an
-// over-long path is not given for it.
+// As an ordinary user, a sub-folder the user may not read, or may list but not search, costs only its
+// own files: it gets one error naming it with the system's reason, and the rest of the tree and the paths
+// after it are encrypted. The message about an over-long path is not given for it.
 TEST(CliDiscoveryTest, AnUnreadableSubFolderFailsAloneAndTheRestOfTheTreeIsDone) {
     if (!runningAsRoot()) {
         GTEST_SKIP() << "needs root to hand the sandbox to an ordinary user";
@@ -130,10 +130,13 @@ TEST(CliDiscoveryTest, AnUnreadableSubFolderFailsAloneAndTheRestOfTheTreeIsDone)
     Sandbox box;
     writeText(box.data() / "tree" / "a.txt", "a\n");
     writeText(box.data() / "tree" / "locked" / "hidden.txt", "hidden\n");
+    writeText(box.data() / "tree" / "listed" / "one.txt", "one\n");
+    writeText(box.data() / "tree" / "listed" / "two.txt", "two\n");
     writeText(box.data() / "tree" / "z" / "c.txt", "c\n");
     writeText(box.data() / "other.txt", "other\n");
     box.giveToOrdinaryUser();
     fs::permissions(box.data() / "tree" / "locked", fs::perms::none);
+    fs::permissions(box.data() / "tree" / "listed", fs::perms::owner_read);
     RunOptions asUser;
     asUser.ordinaryUser = true;
     asUser.giveSandbox = false;
@@ -142,16 +145,19 @@ TEST(CliDiscoveryTest, AnUnreadableSubFolderFailsAloneAndTheRestOfTheTreeIsDone)
     CliResult result = box.run({"-q", "-m", "encrypt", "tree", "other.txt"}, "Secret-1", asUser);
 
     fs::permissions(box.data() / "tree" / "locked", fs::perms::owner_all);
+    fs::permissions(box.data() / "tree" / "listed", fs::perms::owner_all);
     EXPECT_EQ(result.status, 1) << result.err;
-    EXPECT_EQ(result.err, "quillmarsh-cli: " + (box.data() / "tree" / "locked").string() +
-                              ": Unable to search the folder: Permission denied (Code: 520)\n"
-                              "quillmarsh-cli: some files had errors; the log is " +
-                              box.logFile().string() + "\n");
+    const std::string denied = ": Unable to search the folder: Permission denied (Code: 520)\n";
+    EXPECT_EQ(result.err, "quillmarsh-cli: " + (box.data() / "tree" / "listed").string() + denied +
+                              "quillmarsh-cli: " + (box.data() / "tree" / "locked").string() + denied +
+                              "quillmarsh-cli: some files had errors; the log is " + box.logFile().string() +
+                              "\n");
     EXPECT_THAT(result.out, HasSubstr("Processed 3 file(s)"));
-    EXPECT_THAT(result.out, HasSubstr("With 1 error(s)"));
-    EXPECT_EQ(listFiles(box.data()),
-              (std::vector<std::string>{"other.txt.aes", "tree/a.txt.aes", "tree/locked/hidden.txt",
-                                        "tree/z/c.txt.aes"}));
+    EXPECT_THAT(result.out, HasSubstr("With 2 error(s)"));
+    EXPECT_EQ(
+        listFiles(box.data()),
+        (std::vector<std::string>{"other.txt.aes", "tree/a.txt.aes", "tree/listed/one.txt",
+                                  "tree/listed/two.txt", "tree/locked/hidden.txt", "tree/z/c.txt.aes"}));
     const std::string log = readText(box.logFile());
     EXPECT_THAT(log, HasSubstr((box.data() / "tree" / "locked").string() +
                                " => Unable to search the folder: Permission denied (Code: 520)"));

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <oneapi/tbb/parallel_for.h>
 #include <oneapi/tbb/parallel_sort.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillmarsh {
@@ -183,6 +185,14 @@ bool Finder::firstSearchOf(const fs::path& folder) {
 
 std::vector<fs::directory_entry> Finder::listFolder(const fs::path& folder) {
     std::vector<fs::directory_entry> entries;
+    // A folder that may be listed but not searched (read without execute permission) shows its names
+    // but none of its files: it is one failure, not one per name.
+    if (::faccessat(AT_FDCWD, folder.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES) {
+        const std::error_code denied(EACCES, std::generic_category());
+        fail(folder, DiscoveryFailure::Kind::Unsearchable, denied,
+             fs::filesystem_error("directory iterator", folder, denied).what());
+        return entries;
+    }
     std::error_code error;
     fs::directory_iterator it(folder, error);
     const fs::directory_iterator end;
