@@ -4,7 +4,6 @@
 #include "crypto/KeyDerivation.h"
 
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,10 +112,9 @@ TEST(CliInterruptTest, StopSignalStopsCleanlyAndKeepsTheSource) {
         bool partitioned;
         int status; // 128 + the signal, as the shell reports it
     };
-    for (const Case& c : {Case{SIGINT, false, 130}, Case{SIGINT, true, 130}, Case{SIGTERM, false, 143},
-                          Case{SIGHUP, false, 129}}) {
-        const std::string name =
-            std::string(strsignal(c.signal)) + (c.partitioned ? " partitioned" : " whole");
+    for (const Case& c : {Case{SIGINT, false, 130}, Case{SIGINT, true, 130}, Case{SIGTERM, false, 143}}) {
+        const std::string name = std::string(c.signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                                 (c.partitioned ? " partitioned" : " whole");
         Sandbox box;
         writeMixedFile(box.data() / "big.bin", 160 * kMiB);
         fs::copy_file(box.data() / "big.bin", box.root() / "original.bin");

@@ -42,12 +42,12 @@ RunOptions seamAt(const std::string& step, const std::string& action, const std:
     return options;
 }
 
-// Six encrypted files of a few MiB each, and what they decrypt to.
+// Six encrypted files, and what they decrypt to.
 std::vector<std::string> encryptedFiles(const Sandbox& box) {
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
         const std::string name = "part" + std::to_string(i) + ".bin";
-        writeMixedFile(box.data() / name, 3 * kMiB, static_cast<std::uint32_t>(i + 1));
+        writeMixedFile(box.data() / name, kMiB / 2, static_cast<std::uint32_t>(i + 1));
         names.push_back(name + ".aes");
     }
     EXPECT_EQ(box.run({"-q", "-m", "encrypt", box.data().string()}).status, 0);

@@ -137,7 +137,8 @@ void Finder::searchTree(const fs::path& root) {
             levels.pop_back();
             continue;
         }
-        const fs::directory_entry& entry = level.entries[level.next++];
+        // Taken out of its level, which may move when a level is added below.
+        fs::directory_entry entry = std::move(level.entries[level.next++]);
         // A link to a folder is never entered, as the standard recursive iteration does not. The types
         // the listing reported answer both questions without a query, also below the longest path.
         std::error_code error;
@@ -148,7 +149,7 @@ void Finder::searchTree(const fs::path& root) {
             }
             continue;
         }
-        candidates.push_back(entry);
+        candidates.push_back(std::move(entry));
     }
 
     std::vector<Visit> visits(candidates.size());
