@@ -35,7 +35,8 @@ struct SeamFault {};
 std::optional<FileStep> stepNamed(const std::string& name) {
     static const std::map<std::string, FileStep> steps{
         {"open", FileStep::Open},   {"rename", FileStep::Rename}, {"remove", FileStep::Remove},
-        {"flush", FileStep::Flush}, {"copy", FileStep::Copy},     {"write", FileStep::Write}};
+        {"flush", FileStep::Flush}, {"copy", FileStep::Copy},     {"write", FileStep::Write},
+        {"link", FileStep::Link}};
     const auto found = steps.find(name);
     return found == steps.end() ? std::nullopt : std::optional<FileStep>(found->second);
 }

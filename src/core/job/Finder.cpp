@@ -22,24 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::regex_constants::syntax_option_type syntaxFor(bool caseSensitive) {
-    auto flags = std::regex_constants::basic;
-    if (!caseSensitive) {
-        flags |= std::regex_constants::icase;
-    }
-    return flags;
-}
-
-std::wregex compilePattern(const std::wstring& pattern, std::regex_constants::syntax_option_type flags,
-                           const char* which) {
-    try {
-        return std::wregex(pattern, flags);
-    } catch (const std::regex_error& error) {
-        throw PatternError("The " + std::string(which) + " search pattern '" + narrow(pattern) +
-                           "' is not a valid regular expression: " + error.what());
-    }
-}
-
 bool isSymbolicLink(const fs::path& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
@@ -56,11 +38,9 @@ template <typename Less> void sortList(FileList& list, Less less) {
 } // namespace
 
 Finder::Finder(FileList& fileList, Parameters parameters)
-    : files(fileList), settings(std::move(parameters)), syntax(syntaxFor(settings.caseSensitiveSearchMode)),
-      include(compilePattern(settings.includeSearchPattern, syntax, "include")),
-      exclude(compilePattern(settings.excludeSearchPattern, syntax, "exclude")),
-      recursive(settings.recursiveSubdirectory), caseSensitive(settings.caseSensitiveSearchMode),
-      parallel(settings.useMultithreading) {}
+    : files(fileList), settings(std::move(parameters)), include(includePattern(settings)),
+      exclude(excludePattern(settings)), recursive(settings.recursiveSubdirectory),
+      caseSensitive(settings.caseSensitiveSearchMode), parallel(settings.useMultithreading) {}
 
 std::unique_ptr<SingleFile> discoveryFailureRecord(const DiscoveryFailure& failure) {
     auto record = SingleFile::unreadPath(failure.path);
@@ -291,10 +271,20 @@ void Finder::fail(const fs::path& path, DiscoveryFailure::Kind kind, std::error_
 
 bool Finder::accepts(const fs::path& name) const {
     const std::wstring text = pathText(name);
-    if (std::regex_match(text, exclude, std::regex_constants::match_any)) {
-        return false;
+    try {
+        if (exclude.matchesWhole(text)) {
+            return false;
+        }
+    } catch (const PatternMatchError& error) {
+        throw PatternError(
+            patternMatchProblem("aes.excludeSearchPattern", settings.excludeSearchPattern, text, error));
     }
-    return std::regex_match(text, include, std::regex_constants::match_any);
+    try {
+        return include.matchesWhole(text);
+    } catch (const PatternMatchError& error) {
+        throw PatternError(
+            patternMatchProblem("aes.includeSearchPattern", settings.includeSearchPattern, text, error));
+    }
 }
 
 void Finder::SortSizeDecreasing(FileList& list) {

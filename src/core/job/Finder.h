@@ -1,29 +1,22 @@
 #pragma once
 
+#include "common/FileNamePattern.h"
 #include "common/SingleFile.h"
 #include "settings/Parameters.h"
+#include "settings/SettingPatterns.h"
 
 #include <compare>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
 namespace quillmarsh {
-
-// A search pattern of the settings is not a valid expression. what() names the pattern and the reason,
-// in words fit to show the user; the job is refused before anything is scanned.
-class PatternError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // A path that discovery could not look at: a dropped path, a folder of a tree, or an entry in a folder.
 struct DiscoveryFailure {
@@ -58,7 +51,8 @@ class Finder {
 
     // Appends the files the dropped path stands for. A path, folder or entry that cannot be read is kept
     // in failures() and the scan goes on without it: one unreadable sub-folder costs its own files only,
-    // and a failing dropped path never stops the paths after it.
+    // and a failing dropped path never stops the paths after it. A name the pattern engine gives up on
+    // throws PatternError; records appended before it stay in the list.
     void Scan(const std::filesystem::path& path);
 
     const std::vector<DiscoveryFailure>& failures() const { return failed; }
@@ -109,9 +103,8 @@ class Finder {
 
     FileList& files;
     Parameters settings;
-    std::regex_constants::syntax_option_type syntax;
-    std::wregex include;
-    std::wregex exclude;
+    FileNamePattern include;
+    FileNamePattern exclude;
     bool recursive;
     bool caseSensitive;
     bool parallel;

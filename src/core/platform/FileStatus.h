@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
 #include "platform/PosixFile.h"
 
 #include <cstdint>
@@ -17,6 +18,15 @@ struct FileSnapshot {
     std::int64_t changedNanos = 0;  // last change of data or attributes (ctime), nanoseconds since 1970
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+
+    FileIdentity identity() const { return {device, inode}; }
+
+    // The same file with the same content as far as its status tells: identity, size and last write. The
+    // change time is left out, since links, renames and mode changes move it without touching the data
+    // (the job itself links and renames sources).
+    bool sameContentAs(const FileSnapshot& other) const {
+        return identity() == other.identity() && size == other.size && modifiedNanos == other.modifiedNanos;
+    }
 
     friend bool operator==(const FileSnapshot&, const FileSnapshot&) = default;
 };
@@ -53,6 +63,9 @@ class NotTheFileFound : public std::runtime_error {
 // same device and inode). Calls the Open step of the fault seam first. Throws NotTheFileFound when the
 // check fails, std::filesystem::filesystem_error when the open does.
 FileHandle openRegularFile(const std::filesystem::path& path, const FileSnapshot* found = nullptr);
+
+// The same of an open file; path names it in errors.
+FileStatus readFileStatus(int fd, const std::filesystem::path& path);
 
 // Sets the last-write time, in seconds since 1970. Throws std::filesystem::filesystem_error.
 void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds);
