@@ -1,9 +1,9 @@
 #include "CliRunner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -11,8 +11,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
