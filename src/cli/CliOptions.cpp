@@ -169,7 +169,8 @@ std::string usageText() {
             "sha256sum and its siblings write them, and the report goes to standard error.\n"
             "In verify mode standard output holds one line per file, OK  PATH or\n"
             "FAILED  PATH: REASON, and the report goes to standard error.\n"
-            "Ctrl-C (or SIGTERM) stops the job after the current step and cleans up.\n"
+            "Ctrl-C (or SIGTERM, SIGHUP, SIGQUIT) stops the job after the current step and\n"
+            "cleans up.\n"
             "\n"
             "Examples:\n"
             "  quillmarsh-cli -m encrypt ~/Documents/taxes\n"
@@ -180,7 +181,8 @@ std::string usageText() {
             "\n"
             "Exit status: 0 all files done (or verified); 1 some file had an error (or failed to\n"
             "verify); 2 bad usage, path, settings or password (nothing touched); 130 stopped by\n"
-            "Ctrl-C; 143 stopped by SIGTERM.\n";
+            "Ctrl-C; 143, 129, 131 stopped by SIGTERM, SIGHUP, SIGQUIT. A stop that comes when\n"
+            "every file is done stops nothing: the status is then that of the finished job.\n";
     return text.str();
 }
 

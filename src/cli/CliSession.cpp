@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <ostream>
 #include <unistd.h>
@@ -153,9 +154,7 @@ void finishLog(const Parameters& settings, const JobSummary& summary, std::ostre
     }
 }
 
-} // namespace
-
-int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+int runSession(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CliOptions options;
     try {
         options = parseCommandLine(argc, argv);
@@ -216,6 +215,9 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     }
 
     writeOutcomes(summary, digestMode, options.verify, options.verbose, out, err);
+    if (!summary.failure.empty()) {
+        err << "quillmarsh-cli: the job stopped on an unexpected error: " << summary.failure << "\n";
+    }
     // Standard output is for the digest or verify lines in those modes; the report goes beside the
     // messages then.
     (digestMode || options.verify ? err : out) << summary.reportText << std::flush;
@@ -224,6 +226,21 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return exitStatusForStop();
     }
     return summary.errors != 0 ? kExitFileErrors : kExitOk;
+}
+
+} // namespace
+
+int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+    // The job catches its own failures; this is the last boundary, so that nothing ends the program
+    // through std::terminate.
+    try {
+        return runSession(argc, argv, out, err);
+    } catch (const std::exception& error) {
+        err << "quillmarsh-cli: " << error.what() << "\n";
+    } catch (...) {
+        err << "quillmarsh-cli: unknown error\n";
+    }
+    return kExitFileErrors;
 }
 
 } // namespace quillmarsh::cli

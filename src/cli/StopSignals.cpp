@@ -6,6 +6,8 @@ namespace quillmarsh::cli {
 
 namespace {
 
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 std::atomic<int> receivedSignal{0};
 
 extern "C" void onStopSignal(int signal) {
@@ -21,7 +23,7 @@ void installStopSignals() {
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a read from the terminal returns at once, so the prompt can give up.
     action.sa_flags = 0;
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : kStopSignals) {
         // A signal the starting shell ignores (a background job's Ctrl-C) stays ignored.
         struct sigaction previous {};
         if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
@@ -38,8 +40,9 @@ int stopSignal() {
 sigset_t stopSignalSet() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int signal : kStopSignals) {
+        sigaddset(&set, signal);
+    }
     return set;
 }
 

@@ -4,12 +4,13 @@
 
 namespace quillmarsh::cli {
 
-// Ctrl-C (SIGINT) and SIGTERM ask the program to stop instead of killing it: the job stops after its
-// current step and cleans up, and a password prompt gives the terminal back as it was. A signal that
-// was ignored when the program started stays ignored.
+// Ctrl-C (SIGINT), SIGTERM, SIGHUP (the terminal closed) and SIGQUIT (Ctrl-\) ask the program to stop
+// instead of killing it: the job stops after its current step and cleans up, so no temporary outlives it,
+// and a password prompt gives the terminal back as it was. A signal that was ignored when the program
+// started stays ignored.
 void installStopSignals();
 
-// The first stop signal received (SIGINT or SIGTERM), or 0.
+// The first stop signal received, or 0.
 int stopSignal();
 
 // The set of the stop signals, for blocking them around a wait.

@@ -1,8 +1,9 @@
 #include "CliRunner.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -10,8 +11,9 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -47,7 +49,7 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         argv = {"setpriv", "--reuid=" + std::to_string(kOrdinaryUser),
                 "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"};
     }
-    argv.push_back(QUILLMARSH_CLI_PATH);
+    argv.push_back(options.faultSeam ? QUILLMARSH_CLI_FAULT_SEAM_PATH : QUILLMARSH_CLI_PATH);
     if (options.sandboxArguments) {
         for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
             argv.push_back(a);
@@ -83,14 +85,15 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
     if (!options.folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
     }
-    // Ctrl-C and SIGTERM reach the program as at a terminal, even when the tests were started with
-    // them ignored (a background job of a shell) or blocked.
+    // The stop signals reach the program as at a terminal, even when the tests were started with them
+    // ignored (a background job of a shell, nohup) or blocked.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaddset(&stopSignals, signal);
+    }
     posix_spawnattr_setsigdefault(&attributes, &stopSignals);
     sigset_t noSignals;
     sigemptyset(&noSignals);
@@ -172,7 +175,7 @@ CliResult Sandbox::run(const std::vector<std::string>& arguments, const std::str
     ::close(outFd);
     ::close(errFd);
     CliResult result;
-    result.status = wait(pid);
+    result.status = options.timeoutSeconds > 0 ? waitAtMost(pid, options.timeoutSeconds) : wait(pid);
     result.out = readText(outPath);
     result.err = readText(errPath);
     fs::remove(outPath);
@@ -193,6 +196,23 @@ int Sandbox::wait(int pid) {
     while (::waitpid(pid, &status, 0) < 0) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int Sandbox::waitAtMost(int pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    for (;;) {
+        const int done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            wait(pid);
+            return kTimedOut;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 std::string readText(const fs::path& path) {

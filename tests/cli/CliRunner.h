@@ -28,9 +28,17 @@ struct RunOptions {
     bool giveSandbox = true;
     // NAME=value entries added to the program's environment, replacing any of the same name.
     std::vector<std::string> environment{};
+    // Run the tests' own build of the program with a fault seam (tests/tools/CliWithFaultSeam.cpp),
+    // driven by QM_FAULT_* entries of the environment.
+    bool faultSeam = false;
+    // Above 0: a program still running after this many seconds is killed, and run() gives status -1
+    // (kTimedOut), so that a test of something that must never hang fails instead of hanging.
+    int timeoutSeconds = 0;
     // A descriptor the program gets as its standard input; -1: /dev/null.
     int standardInput = -1;
 };
+
+inline constexpr int kTimedOut = -1;
 
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system
 // temporary folder (TMPDIR), a folder for temporaries and a log file of its own, so tests never touch
@@ -59,6 +67,8 @@ class Sandbox {
               const RunOptions& options = {}) const;
     // Waits for a started program; returns its exit status.
     static int wait(int pid);
+    // The same, but kills the program after the given seconds and then returns kTimedOut.
+    static int waitAtMost(int pid, int seconds);
 
     // The password option and the settings overrides.
     std::vector<std::string> commonArguments(bool withLog = true) const;

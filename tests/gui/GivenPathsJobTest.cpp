@@ -5,6 +5,7 @@
 #include "app/GivenPaths.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quillmarsh::testing {
@@ -60,6 +61,20 @@ TEST_F(GivenPathsJobTest, AnyMissingPathIsNamedAndNoJobRuns) {
                                        gone.string() + ": No such file or directory\n" + alsoGone.string() +
                                        ": No such file or directory\n",
                                    wxICON_ERROR));
+    EXPECT_EQ(recording->jobs, 0);
+}
+
+TEST_F(GivenPathsJobTest, APipeOrADeviceIsNamedAndNoJobRuns) {
+    const fs::path pipe = folder / "pipe";
+    fs::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    wxTEST_DIALOG(recording->runGivenPathsJob({folder / "a.txt", pipe, "/dev/null"}),
+                  ExpectMessageBox("ERROR MESSAGE",
+                                   "These files or folders cannot be worked on, so nothing was done:\n\n" +
+                                       pipe.string() + ": not a regular file or folder\n" +
+                                       "/dev/null: not a regular file or folder\n",
+                                   wxICON_ERROR));
+    fs::remove(pipe);
     EXPECT_EQ(recording->jobs, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 #include <wx/progdlg.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -152,6 +153,42 @@ TEST_F(JobDropTest, CancellingTheProgressDialogBreaksTheJob) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(names(), std::vector<std::string>{"big.bin"});
     EXPECT_EQ(fs::file_size(folder / "big.bin"), 96u << 20);
+}
+
+// A pipe or a device among the dropped paths refuses the job before anything is touched, and the box
+// names each of them.
+TEST_F(JobDropTest, APipeOrADeviceAmongTheDroppedPathsIsNamedAndNothingIsTouched) {
+    write("a.txt", "abc");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    typePassword("Secret-1");
+    clickMode(window->encryptionButton);
+    wxTEST_DIALOG(drop({folder / "a.txt", folder / "pipe", "/dev/null"}),
+                  ExpectMessageBox("ERROR MESSAGE",
+                                   "These files or folders cannot be worked on, so nothing was done:\n\n" +
+                                       (folder / "pipe").string() + ": not a regular file or folder\n" +
+                                       "/dev/null: not a regular file or folder\n",
+                                   wxICON_ERROR));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "pipe"}));
+    EXPECT_EQ(read("a.txt"), "abc");
+}
+
+// The user's Cancel that comes as the progress dialog closes, when every file is already done, stops
+// nothing: the report is the done report.
+TEST_F(JobDropTest, ACancelThatComesWhenEveryFileIsDoneIsNoBreak) {
+    class LateCancel : public TestableMain {
+      public:
+        void closeProgress() override {
+            TestableMain::closeProgress();
+            breakRequested = true;
+        }
+    };
+    window->Destroy();
+    processPendingEvents();
+    window = new LateCancel();
+    window->parameters.automaticOpenLogOnError = false;
+    write("a.txt", "abc");
+    clickMode(window->digestButton);
+    wxTEST_DIALOG(drop({folder}), ExpectMessageBoxStarting("REPORT SUMMARY", "OPERATION COMPLETED!\n\n"));
 }
 
 } // namespace quillmarsh::testing

@@ -2,10 +2,12 @@
 
 #include "StageTestHelpers.h"
 #include "common/SingleFile.h"
+#include "platform/FaultInjection.h"
 #include "platform/FileStatus.h"
 #include "platform/TemporaryFile.h"
 #include "platform/TextConversion.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -214,7 +216,7 @@ TEST(MoveResult, ReplacesTheDestinationAndSetsTheTimes) {
         SingleFile result(temporary.path, temporary.origin);
 
         std::int64_t before = currentTimeSeconds();
-        moveResult(result, *source, source->path, keepSourceTime, true);
+        moveResult(result, *source, source->path, keepSourceTime, 3);
 
         EXPECT_EQ(readTextFile(source->path), "new content");
         EXPECT_FALSE(std::filesystem::exists(temporary.path));
@@ -238,7 +240,7 @@ TEST(MoveResult, FailureKeepsTheResultAndIsRecorded) {
     auto source = makeFile(folder / "source", "s");
     auto result = makeFile(folder / "result", "r");
     std::filesystem::path nowhere = folder / "missing-folder" / "destination";
-    EXPECT_THROW(moveResult(*result, *source, nowhere, false, true), std::filesystem::filesystem_error);
+    EXPECT_THROW(moveResult(*result, *source, nowhere, false, 3), std::filesystem::filesystem_error);
     EXPECT_TRUE(std::filesystem::exists(folder / "result"));
     EXPECT_EQ(result->state, kStateFailed);
     ASSERT_EQ(result->messages.size(), 2u);
@@ -259,36 +261,54 @@ std::filesystem::path otherFileSystem() {
     return "/dev/shm";
 }
 
-TEST(MoveResult, AcrossFileSystemsCopiesThenDisposesOfTheResult) {
+// The result left behind after a copy to another file system is a plaintext temporary when decrypting:
+// with wiping on it is overwritten with the configured passes before it goes, and only a real wipe is
+// called one.
+TEST(MoveResult, AcrossFileSystemsCopiesThenWipesTheResultWithTheConfiguredPasses) {
     std::filesystem::path other = otherFileSystem();
     if (other.empty()) {
         GTEST_SKIP() << "no second writable file system";
     }
-    TestFolder folder;
-    std::filesystem::path otherFolder = other / ("qm-test-" + randomUuidText());
-    std::filesystem::create_directory(otherFolder);
-    std::filesystem::path destination = otherFolder / "destination";
-    writeTextFile(destination, "to be replaced");
-    auto source = makeFile(folder / "source", "s");
-    std::filesystem::permissions(folder / "source", static_cast<std::filesystem::perms>(0640));
-    source->setPath(source->path, kOriginGiven);
-    TemporaryPath temporary = createTemporaryFile(folder / "source", kBesideReference);
-    std::string content = sampleBytes(3 * kMiB);
-    writeTextFile(temporary.path, content);
-    SingleFile result(temporary.path, temporary.origin);
+    for (const int passes : {3, 0}) {
+        SCOPED_TRACE(passes);
+        TestFolder folder;
+        std::filesystem::path otherFolder = other / ("qm-test-" + randomUuidText());
+        std::filesystem::create_directory(otherFolder);
+        std::filesystem::path destination = otherFolder / "destination";
+        writeTextFile(destination, "to be replaced");
+        auto source = makeFile(folder / "source", "s");
+        std::filesystem::permissions(folder / "source", static_cast<std::filesystem::perms>(0640));
+        source->setPath(source->path, kOriginGiven);
+        TemporaryPath temporary = createTemporaryFile(folder / "source", kBesideReference);
+        std::string content = sampleBytes(3 * kMiB);
+        writeTextFile(temporary.path, content);
+        SingleFile result(temporary.path, temporary.origin);
+        std::atomic<int> overwrites{0};
+        setFileStepHook([&](FileStep step, const std::filesystem::path& path) {
+            if (step == FileStep::Write && path == temporary.path) {
+                ++overwrites;
+            }
+        });
 
-    moveResult(result, *source, destination, false, true);
+        moveResult(result, *source, destination, false, passes);
 
-    EXPECT_EQ(readTextFile(destination), content);
-    EXPECT_FALSE(std::filesystem::exists(temporary.path));
-    EXPECT_EQ(modeOf(destination), 0640u & ~currentUmask());
-    std::wstring from = pathText(temporary.path);
-    EXPECT_EQ(texts(result), (std::vector<std::wstring>{L"Wiped " + from, L"Deleted " + from,
-                                                        L"Moved to " + pathText(destination)}));
-    auto entries = std::distance(std::filesystem::directory_iterator(otherFolder),
-                                 std::filesystem::directory_iterator());
-    std::filesystem::remove_all(otherFolder);
-    EXPECT_EQ(entries, 1); // no temporary copy left beside the destination
+        setFileStepHook({});
+        EXPECT_EQ(overwrites.load(), passes * 2); // 2 MiB and 1 MiB per pass
+        EXPECT_EQ(readTextFile(destination), content);
+        EXPECT_FALSE(std::filesystem::exists(temporary.path));
+        EXPECT_EQ(modeOf(destination), 0640u & ~currentUmask());
+        std::wstring from = pathText(temporary.path);
+        std::vector<std::wstring> expected{L"Wiped " + from, L"Deleted " + from,
+                                           L"Moved to " + pathText(destination)};
+        if (passes == 0) {
+            expected.erase(expected.begin());
+        }
+        EXPECT_EQ(texts(result), expected);
+        auto entries = std::distance(std::filesystem::directory_iterator(otherFolder),
+                                     std::filesystem::directory_iterator());
+        std::filesystem::remove_all(otherFolder);
+        EXPECT_EQ(entries, 1); // no temporary copy left beside the destination
+    }
 }
 
 TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
@@ -306,7 +326,7 @@ TEST(MoveResult, FailedCopyAcrossFileSystemsLeavesNoPartialFile) {
     std::filesystem::create_directory(folder / "unreadable");
     result->path = folder / "unreadable"; // renaming it elsewhere needs a copy, and reading it fails
 
-    EXPECT_THROW(moveResult(*result, *source, destination, false, true), std::filesystem::filesystem_error);
+    EXPECT_THROW(moveResult(*result, *source, destination, false, 3), std::filesystem::filesystem_error);
 
     EXPECT_EQ(readTextFile(destination), "kept");
     auto entries = std::distance(std::filesystem::directory_iterator(otherFolder),

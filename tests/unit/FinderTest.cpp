@@ -1,11 +1,15 @@
 #include "job/Finder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace quillmarsh;
@@ -105,10 +109,12 @@ class FinderScanTest : public ::testing::TestWithParam<bool> {
         folder.file("sub/inner.txt");
         folder.file("sub/deeper/z.bin");
         fs::create_directory(folder.root / "empty");
-        fs::create_symlink(folder.root / "notes.txt", folder.root / "link-to-file");
+        // A link to a file outside the folder: a file of its own for the scan, found under the link.
+        fs::create_symlink(outside.file("target.txt"), folder.root / "link-to-file");
         fs::create_directory_symlink(folder.root / "sub", folder.root / "link-to-folder");
     }
     TempFolder folder;
+    TempFolder outside;
 };
 
 } // namespace
@@ -144,19 +150,146 @@ TEST_P(FinderScanTest, EmptyFolderAddsNothing) {
     EXPECT_TRUE(files.empty());
 }
 
-TEST_P(FinderScanTest, VanishedPathRaisesAndKeepsEarlierRecords) {
+TEST_P(FinderScanTest, APathThatCannotBeReadIsAFailureAndTheScanGoesOn) {
     FileList files;
     Finder finder(files, settingsWith(L".*", L"", false, true, GetParam()));
     finder.Scan(folder.root / "aa");
-    EXPECT_THROW(finder.Scan(folder.root / "gone"), fs::filesystem_error);
-    EXPECT_THROW(finder.Scan(folder.root / "gone" / "deeper"), fs::filesystem_error);
-    EXPECT_EQ(files.size(), 1u);
+    EXPECT_NO_THROW(finder.Scan(folder.root / "gone"));
+    EXPECT_NO_THROW(finder.Scan(folder.root / "gone" / "deeper"));
+    ASSERT_EQ(mkfifo((folder.root / "pipe").c_str(), 0600), 0);
+    finder.Scan(folder.root / "pipe");
+    finder.Scan(folder.root / "sub");
+    EXPECT_EQ(relativeNames(files, folder.root),
+              (std::set<std::string>{"aa", "sub/inner.txt", "sub/deeper/z.bin"}));
+    ASSERT_EQ(finder.failures().size(), 3u);
+    EXPECT_EQ(finder.failures()[0].path, folder.root / "gone");
+    EXPECT_EQ(finder.failures()[0].kind, DiscoveryFailure::Kind::Unreadable);
+    EXPECT_EQ(finder.failures()[0].error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(finder.failures()[1].path, folder.root / "gone" / "deeper");
+    EXPECT_EQ(finder.failures()[2].path, folder.root / "pipe");
+    EXPECT_EQ(finder.failures()[2].kind, DiscoveryFailure::Kind::NotFileOrFolder);
+
+    // A pipe inside a folder is no file of it, and no failure either.
+    const std::size_t before = files.size();
+    finder.Scan(folder.root);
+    EXPECT_EQ(finder.failures().size(), 3u);
+    EXPECT_EQ(files.size(), before + 6);
+    EXPECT_EQ(relativeNames(files, folder.root).count("pipe"), 0u);
+
+    auto record = discoveryFailureRecord(finder.failures()[0]);
+    EXPECT_EQ(record->path, folder.root / "gone");
+    EXPECT_EQ(record->state, kStateFailed);
+    ASSERT_EQ(record->messages.size(), 2u);
+    EXPECT_EQ(record->messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(record->messages[0].text, L"Unable to read: No such file or directory");
+    EXPECT_EQ(record->messages[0].code, 520);
+}
+
+TEST_P(FinderScanTest, RecordsJoinTheListInNameOrderWithinEachFolder) {
+    FileList files;
+    Finder finder(files, settingsWith(L".*", L"", false, true, GetParam()));
+    finder.Scan(folder.root);
+    std::vector<std::string> order;
+    for (const auto& record : files) {
+        order.push_back(record->path.lexically_relative(folder.root).generic_string());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"a+", "aa", "link-to-file", "notes.txt", "sub/deeper/z.bin",
+                                               "sub/inner.txt", "txt", "x.aes", "y.AES"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SequentialAndParallel, FinderScanTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& testInfo) {
                              return testInfo.param ? "Parallel" : "Sequential";
                          });
+
+// One record per file, however often and under whatever names the dropped paths reach it.
+struct AliasCase {
+    const char* name;
+    std::vector<std::string> dropped;                 // relative to the folder
+    std::vector<std::string> expected;                // the records' paths, relative, in list order
+    std::vector<std::vector<std::string>> otherNames; // per record
+};
+
+class FinderAliasTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        folder.file("d/report.txt", "report");
+        folder.file("d/sub/inner.txt", "inner");
+        folder.file("f", "f");
+        fs::create_hard_link(folder.root / "f", folder.root / "g");
+        fs::create_directory_symlink(folder.root / "d", folder.root / "l");
+        fs::create_directories(folder.root / "e");
+        fs::create_symlink(folder.root / "f", folder.root / "e" / "a-link-to-f");
+    }
+    TempFolder folder;
+};
+
+TEST_P(FinderAliasTest, EachFileIsFoundOnceUnderItsFirstName) {
+    const std::vector<AliasCase> cases = {
+        {"folderAndLinkToIt", {"d", "l"}, {"d/report.txt", "d/sub/inner.txt"}, {{}, {}}},
+        {"linkThenFolder", {"l", "d"}, {"l/report.txt", "l/sub/inner.txt"}, {{}, {}}},
+        {"dotDot", {"f", "d/../f"}, {"f"}, {{}}},
+        {"namedTwice", {"f", "f"}, {"f"}, {{}}},
+        {"folderThenSubFolder", {"d", "d/sub"}, {"d/report.txt", "d/sub/inner.txt"}, {{}, {}}},
+        {"subFolderThenFolder", {"d/sub", "d"}, {"d/sub/inner.txt", "d/report.txt"}, {{}, {}}},
+        {"hardLinks", {"f", "g"}, {"f"}, {{"g"}}},
+        {"hardLinksThroughALinkedFolder", {"g", "f", "d/../f"}, {"g"}, {{"f"}}},
+        // The link comes first in name order, but the file's own entry names it.
+        {"linkBeforeItsTarget", {"e/a-link-to-f", "f"}, {"f"}, {{"e/a-link-to-f"}}},
+    };
+    for (const AliasCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileList files;
+        Finder finder(files, settingsWith(L".*", L"", false, true, GetParam()));
+        for (const std::string& path : c.dropped) {
+            finder.Scan(folder.root / path);
+        }
+        EXPECT_TRUE(finder.failures().empty());
+        std::vector<std::string> paths;
+        std::vector<std::vector<std::string>> others;
+        for (const auto& record : files) {
+            paths.push_back(record->path.lexically_relative(folder.root).generic_string());
+            others.emplace_back();
+            for (const fs::path& other : record->otherNames) {
+                others.back().push_back(other.lexically_relative(folder.root).generic_string());
+            }
+        }
+        EXPECT_EQ(paths, c.expected);
+        EXPECT_EQ(others, c.otherNames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SequentialAndParallel, FinderAliasTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& testInfo) {
+                             return testInfo.param ? "Parallel" : "Sequential";
+                         });
+
+// A tree deeper than the longest path the system takes: the folder it cannot open is a failure with the
+// system's reason, and the rest of the tree is found.
+TEST(FinderLongPathTest, AFolderBeyondTheLongestPathFailsAloneAsTooLong) {
+    TempFolder folder;
+    folder.file("top.txt");
+    const std::string level(200, 'n');
+    int fd = ::open(folder.root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int depth = 0; depth < 24; ++depth) { // 24 * 201 bytes: beyond PATH_MAX (4096)
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0700), 0);
+        int inner = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+    }
+    ::close(fd);
+    FileList files;
+    Finder finder(files, settingsWith(L".*", L"", false, true, false));
+    finder.Scan(folder.root);
+    EXPECT_EQ(relativeNames(files, folder.root), std::set<std::string>{"top.txt"});
+    ASSERT_EQ(finder.failures().size(), 1u);
+    EXPECT_EQ(finder.failures()[0].kind, DiscoveryFailure::Kind::Unsearchable);
+    EXPECT_EQ(finder.failures()[0].error, std::errc::filename_too_long);
+    // The standard removal cannot reach that deep either.
+    EXPECT_EQ(std::system(("rm -rf '" + folder.root.string() + "'").c_str()), 0);
+}
 
 TEST(FinderPatternTest, InvalidPatternRefusesWithItsText) {
     struct Case {

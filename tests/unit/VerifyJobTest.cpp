@@ -19,11 +19,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Counts every file step the engine takes while it lives.
+// Counts the file-system steps that change something: a verification may open files, never more.
 class StepCounter {
   public:
     StepCounter() {
-        setFileStepHook([this](FileStep, const fs::path& path) {
+        setFileStepHook([this](FileStep step, const fs::path& path) {
+            if (step == FileStep::Open) {
+                return;
+            }
             ++steps;
             std::lock_guard<std::mutex> lock(mutex);
             paths.push_back(path.string());

@@ -22,8 +22,9 @@ enum class ErrorCode : std::int32_t {
     Mapping = 515,
     Reduce = 516,
     DestinationTaken = 517, // the result's name belongs to another file of the job
-    SourceChanged = 518,    // the source changed while its job ran
-    InUse = 519,            // another job works on the file
+    SourceChanged = 518, // the source changed while its job ran (also: removed or replaced before its turn)
+    InUse = 519,         // another job works on the file
+    Discovery = 520,     // a dropped path, a folder or an entry that discovery could not look at
 };
 
 } // namespace quillmarsh

@@ -28,8 +28,16 @@ SingleFile::SingleFile(std::filesystem::path p, std::int32_t o) {
     setPath(std::move(p), o);
 }
 
+std::unique_ptr<SingleFile> SingleFile::unreadPath(std::filesystem::path path) {
+    auto record = std::unique_ptr<SingleFile>(new SingleFile());
+    record->path = std::move(path);
+    return record;
+}
+
 std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
-    auto copy = std::unique_ptr<SingleFile>(new SingleFile(path, origin));
+    auto copy = std::unique_ptr<SingleFile>(new SingleFile());
+    copy->path = path;
+    copy->origin = origin;
     copy->unnamed = unnamed;
     copy->size = size;
     copy->creationTime = creationTime;
@@ -69,6 +77,10 @@ void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t co
 void SingleFile::takeFileOf(const SingleFile& other) {
     setPath(other.path, other.origin);
     unnamed = other.unnamed;
+}
+
+FileHandle SingleFile::openForReading() const {
+    return openRegularFile(path, &snapshot);
 }
 
 bool SingleFile::hasMessage(MessageKind kind) const {

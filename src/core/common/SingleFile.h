@@ -45,8 +45,13 @@ class SingleFile {
     SingleFile(const SingleFile&) = delete;
     SingleFile& operator=(const SingleFile&) = delete;
 
+    // A record of a path whose status could not be read (a folder or entry discovery could not look at):
+    // size and times are 0. It stands for the path in the messages, the log and the report.
+    static std::unique_ptr<SingleFile> unreadPath(std::filesystem::path path);
+
     // A new record on the same file: path, origin, size, times, permissions, snapshot, digest, ids, state and
-    // header are copied; it has no messages and no blocks, and owns its own messages.
+    // header are copied (the file is not looked at again, so a file gone since is no failure here); it has
+    // no messages and no blocks, and owns its own messages.
     std::unique_ptr<SingleFile> cloneRecord() const;
 
     // Points the record at another file and re-reads size and times.
@@ -60,6 +65,10 @@ class SingleFile {
     }
 
     bool hasMessage(MessageKind kind) const;
+
+    // Opens the file for reading as openRegularFile does, checking that it is still the file of the
+    // snapshot (a regular file with the same device and inode).
+    FileHandle openForReading() const;
 
     // The path of the file as it was dropped: for a block or temporary, the file it stands for.
     const std::filesystem::path& displayPath() const;
@@ -84,6 +93,10 @@ class SingleFile {
     // The file as it was when the path was set: a source whose snapshot differs later was changed while
     // its job ran, and is neither disposed of nor replaced.
     FileSnapshot snapshot;
+    // Other names the job was given for this same file (hard links, or links to it), each a folder entry
+    // of its own, in the order found. The file is worked on once, under path; when its source is
+    // disposed of, these names go with it.
+    std::vector<std::filesystem::path> otherNames;
     std::vector<std::uint8_t> digest;
     DigestId digestId = kDigestNone;
     CompressionId compressionId = kCompressionNone;
@@ -102,6 +115,9 @@ class SingleFile {
     ProgressSink* progressTarget = nullptr;
     double progressFactor = 0.0;
     tbb::concurrent_vector<FileMessage> messages;
+
+  private:
+    SingleFile() = default;
 };
 
 // A job's list of files or blocks; it owns its records.

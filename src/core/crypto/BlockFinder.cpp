@@ -39,4 +39,26 @@ std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mo
     return blocks;
 }
 
+std::optional<std::string> blockSequenceProblem(const std::vector<BlockExtent>& blocks) {
+    if (blocks.empty()) {
+        return "no block found";
+    }
+    const std::size_t count = blocks.size();
+    const EncryptedFileHeader& first = blocks.front().header;
+    for (std::size_t i = 0; i < count; ++i) {
+        const EncryptedFileHeader& header = blocks[i].header;
+        const std::string which = "block " + std::to_string(i + 1) + " of " + std::to_string(count);
+        if (header.blockNumber() != i + 1 || header.blockCount() != count) {
+            return which + " says it is block " + std::to_string(header.blockNumber()) + " of " +
+                   std::to_string(header.blockCount());
+        }
+        if (header.name() != first.name() || header.originalSize() != first.originalSize() ||
+            header.creationTime() != first.creationTime() ||
+            header.lastWriteTime() != first.lastWriteTime()) {
+            return which + " belongs to another file: its stored name, size or times differ from block 1's";
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace quillmarsh

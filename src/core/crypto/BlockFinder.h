@@ -5,6 +5,8 @@
 
 #include <cryptopp/secblock.h>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quillmarsh {
@@ -26,5 +28,13 @@ struct BlockExtent {
 // unmanaged one, and "TRUNCATED QUILLMARSH FILE" when a block runs past the end of the file.
 std::vector<BlockExtent> findBlocks(SingleFile& file, CipherId cipher, ModeId mode,
                                     const CryptoPP::SecByteBlock& key);
+
+// The one check that the blocks found in a partitioned file make that file, shared by decryption and
+// verification, before any block is read further: they are numbered 1 to n in the order found, every
+// one says there are n, and every one describes the same whole file as the first (stored name, original
+// size, creation and last-write times), so that a block swapped, lost, repeated or taken from another
+// file of the same password is caught. Returns why they do not, in words for the user
+// ("block 1 of 2 says it is block 2 of 2"), or nullopt when they do.
+std::optional<std::string> blockSequenceProblem(const std::vector<BlockExtent>& blocks);
 
 } // namespace quillmarsh

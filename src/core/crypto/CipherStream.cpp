@@ -62,7 +62,7 @@ std::uint64_t encryptBody(SingleFile& destination, const SingleFile& source, Cip
                           const CryptoPP::SecByteBlock& fileKey, std::span<const std::uint8_t> ivSource) {
     try {
         auto context = makeContext(Direction::Encrypt, cipher, mode, fileKey, ivSource);
-        BufferedInputFile in(source.path);
+        BufferedInputFile in(source.openForReading());
         BufferedOutputFile out(destination.path, std::ios::app);
         // The source's size as recorded: a file that grows meanwhile is read as it was.
         const std::uint64_t sourceSize = source.size;
@@ -97,7 +97,7 @@ std::uint64_t decryptBody(SingleFile& destination, const SingleFile& source, Cip
                           std::uint64_t bodyStart) {
     try {
         auto context = makeContext(Direction::Decrypt, cipher, mode, fileKey, ivSource);
-        BufferedInputFile in(source.path);
+        BufferedInputFile in(source.openForReading());
         BufferedOutputFile out(destination.path, std::ios::trunc);
         const std::uint64_t sourceSize = source.size;
         in.stream().seekg(static_cast<std::streamoff>(bodyStart));
@@ -136,7 +136,7 @@ std::uint64_t decryptLiteFile(SingleFile& destination, const SingleFile& source,
     try {
         auto context =
             makeContext(Direction::Decrypt, kCipherAes, mode, liteKey, {liteKey.data(), liteKey.size()});
-        BufferedInputFile in(source.path);
+        BufferedInputFile in(source.openForReading());
         BufferedOutputFile out(destination.path, std::ios::trunc);
         const std::uint64_t sourceSize = source.size;
 

@@ -4,6 +4,7 @@
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
 #include "crypto/HashFactory.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
@@ -37,7 +38,7 @@ DigestStage::DigestStage(DigestId id, ProgressSink* target, double factor)
 // report and a stop test.
 std::vector<std::uint8_t> DigestStage::digestOfFile(const std::filesystem::path& path, std::uint64_t length,
                                                     const std::filesystem::path& displayPath) {
-    FileHandle file(path, O_RDONLY);
+    FileHandle file = openRegularFile(path);
     std::vector<std::uint8_t> step(
         static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(length, 1), kStep)));
     hash_->Restart();

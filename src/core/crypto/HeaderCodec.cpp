@@ -5,6 +5,7 @@
 #include "crypto/HashFactory.h"
 #include "crypto/LiteHeader.h"
 #include "platform/BufferedFileStream.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
@@ -153,15 +154,11 @@ void writeHeaderInPlace(SingleFile& destination, const SingleFile& source, Ciphe
 HeaderVersion probeHeader(const std::filesystem::path& path, std::uint64_t position, CipherId cipher,
                           ModeId mode, const CryptoPP::SecByteBlock& key, EncryptedFileHeader& out) {
     try {
-        std::ifstream in(path, std::ios::in | std::ios::binary);
-        if (!in) {
-            throw std::runtime_error("Unable to open");
-        }
-        in.seekg(static_cast<std::streamoff>(position));
+        // Never waits on a pipe or device that has taken a file's name; anything but a regular file is
+        // not one of ours.
+        const FileHandle in = openRegularFile(path);
         CryptoPP::SecByteBlock encrypted(H::kSize);
-        in.read(reinterpret_cast<char*>(encrypted.data()), H::kSize);
-        const std::size_t available =
-            in ? H::kSize : static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+        const std::size_t available = in.readAt(encrypted.data(), H::kSize, position);
 
         CryptoPP::SecByteBlock plain(H::kSize);
         if (available == H::kSize) {

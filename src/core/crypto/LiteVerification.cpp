@@ -104,7 +104,7 @@ std::uint64_t checkLiteFile(SingleFile& result, const SingleFile& source, ModeId
         auto* output = new CipherOutputBuffer();
         CryptoPP::StreamTransformationFilter decryptor(context->mode(), output,
                                                        CryptoPP::StreamTransformationFilter::NO_PADDING);
-        FileHandle input(source.path, O_RDONLY);
+        FileHandle input = source.openForReading();
         ByteBuffer encrypted;
         ByteBuffer decrypted;
         output->setTarget(&decrypted);

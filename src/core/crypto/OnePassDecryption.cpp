@@ -203,7 +203,7 @@ std::uint64_t decryptInOnePass(SingleFile& result, const SingleFile& source, Con
             if (!hash) {
                 throw std::invalid_argument("unknown digest number " + std::to_string(idNumber(digestId)));
             }
-            input.emplace(source.path, O_RDONLY);
+            input.emplace(source.openForReading());
             context = makeBodyContext(Direction::Decrypt, cipher, mode, fileKey,
                                       {header.bytes.data(), CipherContext::kIvSize});
             payloadOutput = new CipherOutputBuffer();

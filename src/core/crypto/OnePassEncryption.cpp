@@ -78,7 +78,7 @@ std::uint64_t encryptInOnePass(SingleFile& destination, SingleFile& source, cons
         if (!hash) {
             throw std::invalid_argument("unknown digest number " + std::to_string(idNumber(choice.digestId)));
         }
-        FileHandle input(source.path, O_RDONLY);
+        FileHandle input = source.openForReading();
         std::unique_ptr<StreamCodec> compressor;
         std::unique_ptr<CipherContext> context;
         std::unique_ptr<CryptoPP::StreamTransformationFilter> cipher;

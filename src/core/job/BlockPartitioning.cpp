@@ -103,11 +103,15 @@ void mapForDecryption(SingleFile& file, const Parameters& settings, FileList& bl
         const auto& display = file.displayPath();
         postProgress(file.progressTarget, 0.0, display);
         std::vector<BlockExtent> extents = findBlocks(file, settings.cipherId, settings.modeId, fileKey);
+        // Checked before anything is copied out: a file whose blocks do not make it leaves no piece.
+        if (auto problem = blockSequenceProblem(extents)) {
+            throw std::runtime_error(*problem);
+        }
         for (std::size_t i = 0; i < extents.size(); ++i) {
             TemporaryPath piece = createTemporaryFor(file.path, settings);
             made.push_back(std::make_unique<SingleFile>(piece.path, piece.origin));
         }
-        FileHandle in(file.path, O_RDONLY);
+        FileHandle in = file.openForReading();
         const TaskHandOver handOver;
         tbb::parallel_for(std::size_t{0}, extents.size(), handOver.task([&](std::size_t i) {
             FileHandle out(made[i]->path, O_WRONLY | O_NOFOLLOW);
@@ -152,6 +156,11 @@ void mapForVerification(SingleFile& file, FileList& blockList, const Parameters&
             extents.push_back({1, 0, file.size, file.header});
         } else {
             extents = findBlocks(file, settings.cipherId, settings.modeId, fileKey);
+            if (auto problem = blockSequenceProblem(extents)) {
+                recordFailure(file, ErrorCode::Block, L"Verification failed: " + widen(*problem),
+                              widen(*problem));
+                return;
+            }
         }
         std::vector<std::unique_ptr<SingleFile>> made;
         for (const BlockExtent& extent : extents) {
@@ -178,21 +187,13 @@ void mapForVerification(SingleFile& file, FileList& blockList, const Parameters&
 }
 
 bool checkVerifiedBlocks(SingleFile& file) {
+    // Their numbers, count and the whole file they describe were checked when they were found.
     std::string problem;
     std::uint64_t content = 0;
-    // A lighter-edition file is one block and numbers none.
-    const bool numbered = file.header.version() != kVersionLite;
-    for (std::size_t i = 0; i < file.blocks.size() && problem.empty(); ++i) {
-        const SingleFile& block = *file.blocks[i];
-        content += block.contentSize;
-        if (numbered &&
-            (block.header.blockNumber() != i + 1 || block.header.blockCount() != file.blocks.size())) {
-            problem = "block " + std::to_string(i + 1) + " of " + std::to_string(file.blocks.size()) +
-                      " says it is block " + std::to_string(block.header.blockNumber()) + " of " +
-                      std::to_string(block.header.blockCount());
-        }
+    for (const SingleFile* block : file.blocks) {
+        content += block->contentSize;
     }
-    if (problem.empty() && content != file.header.originalSize()) {
+    if (content != file.header.originalSize()) {
         problem = "the content holds " + std::to_string(content) + " bytes; the header says " +
                   std::to_string(file.header.originalSize());
     }
@@ -217,7 +218,7 @@ void joinBlocks(SingleFile& file, const SingleFile& destination) {
     const TaskHandOver handOver;
     tbb::parallel_for(std::size_t{0}, file.blocks.size(), handOver.task([&](std::size_t i) {
         const SingleFile& block = *file.blocks[i];
-        FileHandle in(block.path, O_RDONLY);
+        FileHandle in = block.openForReading();
         copyRange(in, 0, out, offsets[i], block.size, kJoinRead, [&](std::uint64_t bytes) {
             progressStep(block.progressTarget, block.progressFactor, bytes, display);
         });

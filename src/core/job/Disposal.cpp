@@ -147,6 +147,32 @@ void removeLinkOnly(SingleFile& record) {
                                                 L" is left in place");
 }
 
+// Removes another name of the source when it is still the source: a hard link to it, or a link to it.
+void removeOtherName(SingleFile& source, const fs::path& name) {
+    struct stat entry {};
+    if (::lstat(name.c_str(), &entry) != 0) {
+        if (errno == ENOENT) {
+            return;
+        }
+        throwSystemError("status", name);
+    }
+    struct stat file = entry;
+    if (S_ISLNK(entry.st_mode) && ::stat(name.c_str(), &file) != 0) {
+        file = {};
+    }
+    if (!S_ISREG(file.st_mode) || deviceNumberOf(file.st_dev) != source.snapshot.device ||
+        file.st_ino != source.snapshot.inode) {
+        source.addMessage(MessageKind::Warning, L"Left " + pathText(name) +
+                                                    L" in place: it is no longer the file the job worked on");
+        return;
+    }
+    beforeFileStep(FileStep::Remove, name);
+    if (::unlink(name.c_str()) != 0) {
+        throwSystemError("remove", name);
+    }
+    source.addMessage(MessageKind::Info, L"Deleted " + pathText(name));
+}
+
 // Gives the owner write permission, never through a link.
 void makeWritable(const fs::path& path, mode_t mode) {
     if (::fchmodat(AT_FDCWD, path.c_str(), mode | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -190,7 +216,9 @@ void wipeOpened(SingleFile& record, FileHandle& file, const fs::path& path, int 
         throwSystemError("truncate", path);
     }
     file.close();
-    record.addMessage(MessageKind::Info, L"Wiped " + pathText(path));
+    if (passes > 0) {
+        record.addMessage(MessageKind::Info, L"Wiped " + pathText(path));
+    }
 }
 
 // A temporary without a name: wiped through its descriptor's path when asked, then let go; the last
@@ -260,7 +288,7 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
 }
 
 void moveResult(SingleFile& result, const SingleFile& source, const fs::path& destination,
-                bool keepSourceTime, bool wipeOnFallback, bool replace) {
+                bool keepSourceTime, int wipePasses, bool replace) {
     const mode_t mode = resultMode(source.permissions);
     const std::int64_t time = keepSourceTime ? source.lastWriteTime : currentTimeSeconds();
     // Mode and time first, so that the result appears at its destination as it is meant to be.
@@ -290,7 +318,9 @@ void moveResult(SingleFile& result, const SingleFile& source, const fs::path& de
     // The result is in place: what follows can no longer undo that, so its failures are only reported.
     if (copied) {
         try {
-            dispose(result, false, wipeOnFallback, 0);
+            // The copy left behind may hold plaintext: it is wiped as every disposal is, with the
+            // configured passes, and at least cut to nothing when wiping is off.
+            dispose(result, false, true, wipePasses);
         } catch (const std::exception&) {
             // recorded by dispose; the copy at destination is the result
         }
@@ -328,6 +358,22 @@ void flushFileSystems(const std::vector<fs::path>& paths) {
     }
 }
 
+int wipePassesOf(const Parameters& settings) {
+    return settings.turnOnWipingforTempFiles ? settings.wipingPassCounter : 0;
+}
+
+void disposeSource(SingleFile& source, const Parameters& settings) {
+    for (const fs::path& name : source.otherNames) {
+        try {
+            removeOtherName(source, name);
+        } catch (...) {
+            recordCurrentFailure(source, ErrorCode::Delete, L"Unable to delete " + pathText(name));
+            throw;
+        }
+    }
+    disposeWithSettings(source, settings);
+}
+
 void disposeWithSettings(SingleFile& record, const Parameters& settings) {
     dispose(record, settings.forceFileAttribToNorm, settings.turnOnWipingforTempFiles,
             settings.wipingPassCounter);
@@ -339,8 +385,8 @@ void disposeQuietly(SingleFile* record, const Parameters& settings) {
     }
     try {
         disposeWithSettings(*record, settings);
-    } catch (const std::exception&) {
-        // recorded by dispose
+    } catch (...) {
+        // recorded by dispose; this runs in destructors and catch blocks, so nothing may escape
     }
 }
 

@@ -31,12 +31,21 @@ void disposeWithSettings(SingleFile& record, const Parameters& settings);
 // in the record's messages. A null record is ignored.
 void disposeQuietly(SingleFile* record, const Parameters& settings);
 
+// Disposes of a job's source under every name the job was given for it (the record's path and its
+// otherNames). Each other name that is still this file (a hard link with the snapshot's device and inode,
+// or a symbolic link that leads to it) is removed first, without wiping, with "Deleted <name>" (Info);
+// then the record's own path is disposed of with the settings, so that the file's data is wiped, when
+// wiping is on, once no name outside the job shares it. A name that is no longer this file is left as it
+// is, with a Warning. Failures are recorded and thrown as by dispose.
+void disposeSource(SingleFile& source, const Parameters& settings);
+
 // Overwrites the whole file with random bytes once per pass (one fresh 2 MiB buffer per pass, each pass
-// flushed to the disk), truncates it to 0 bytes and adds "Wiped <path>" (Info) to the record's message
-// owner. Before every 2 MiB chunk it reports 0 units to the record's progress target, so a window stays
-// alive, but a wipe once begun always runs to its end, even after the user asked to stop: a file half
-// overwritten would be neither the data nor gone. The file is never opened through a symbolic link.
-// Errors are thrown without messages (dispose records them).
+// flushed to the disk), truncates it to 0 bytes and, when at least one pass ran, adds "Wiped <path>"
+// (Info) to the record's message owner: a file only truncated was not wiped. Before every 2 MiB chunk it
+// reports 0 units to the record's progress target, so a window stays alive, but a wipe once begun always runs
+// to its end, even after the user asked to stop: a file half overwritten would be neither the data nor gone.
+// The file is never opened through a symbolic link. Errors are thrown without messages (dispose records
+// them).
 void wipe(SingleFile& record, const std::filesystem::path& path, int passes);
 
 // Puts a finished result in its final place: gives it the permission bits of the file it came from
@@ -46,13 +55,18 @@ void wipe(SingleFile& record, const std::filesystem::path& path, int passes);
 // then fails the move (a folder as "Is a directory"). A result without a name (an unnamed temporary) gets
 // destination as its first name. When destination is on another file system the result is copied
 // beside destination (unnamed where it can be), flushed to the disk, given its name, and only then
-// disposed of (wiped first when wipeOnFallback, with 0 passes: truncated); a partial copy is removed.
+// disposed of: overwritten with wipePasses passes first when wipePasses is above 0 (wiping on), else only
+// truncated; a partial copy is removed.
 // The result record then takes the destination as its path (origin 0) and gets "Moved to <destination>"
 // (Info). On failure the result is marked failed, gets "Unable to move <its path>" (Error, 262, told for
 // the user as "Unable to move the result to <destination>: <reason>") and the error's text (Debug, 262),
 // and the error is thrown on; nothing has then been put at destination.
 void moveResult(SingleFile& result, const SingleFile& source, const std::filesystem::path& destination,
-                bool keepSourceTime, bool wipeOnFallback, bool replace = true);
+                bool keepSourceTime, int wipePasses, bool replace = true);
+
+// The passes a disposal overwrites with under the settings: aes.wipingPassCounter when wiping is on
+// (aes.turnOnWipingforTempFiles), else 0.
+int wipePassesOf(const Parameters& settings);
 
 // Makes everything written to the file system holding path durable: syncfs on it, or where that is not
 // available, fsync of path and of its folder. path may name a file or a folder. The job engine calls

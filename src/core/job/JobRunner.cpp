@@ -1,8 +1,10 @@
 #include "job/JobRunner.h"
 
 #include "common/Catalogue.h"
+#include "common/ErrorText.h"
 #include "common/FileFailure.h"
 #include "common/JobKeys.h"
+#include "common/UserBreak.h"
 #include "crypto/KeyDerivation.h"
 #include "job/BlockPartitioning.h"
 #include "job/BlockTransforms.h"
@@ -13,9 +15,11 @@
 #include "job/Finder.h"
 #include "job/Reduce.h"
 #include "job/SameContent.h"
+#include "job/SourceCheck.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
 #include "platform/FileLock.h"
+#include "platform/PathCheck.h"
 #include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
@@ -129,31 +133,74 @@ class Job {
           digestMode(mode == kModeDigest), parallel(jobSettings.useMultithreading),
           started(std::chrono::steady_clock::now()) {}
 
+    // Every exception ends here, at the job's boundary: whatever escapes a phase is a failure of the job,
+    // which still cleans up, counts, reports and logs what it did.
     JobSummary run(const std::vector<std::filesystem::path>& dropped) {
-        dialogue.beginJob();
-        if (checkPasswords() && compilePatterns()) {
-            deriveKeysWhileFinding(absoluteDroppedPaths(dropped));
-            lockSources();
-            identifyFiles();
-            sizeAndOpenProgress();
-            mapFiles();
-            transformBlocks();
-            rollUpBlocks();
-            if (verifying) {
-                concludeVerification();
-            } else {
-                reduceFiles();
-                cleanUpBlocks();
+        try {
+            dialogue.beginJob();
+            const std::vector<std::filesystem::path> paths = absoluteDroppedPaths(dropped);
+            if (checkPasswords() && compilePatterns() && checkPathKinds(paths)) {
+                work(paths);
             }
-            measureTime();
-            closeProgress();
-            countAndReport();
+        } catch (...) {
+            failJob();
         }
-        dialogue.endJob();
+        if (!summary.refused) {
+            try {
+                measureTime();
+                closeProgress();
+                countAndReport();
+            } catch (...) {
+                failJob();
+            }
+        }
+        try {
+            dialogue.endJob();
+        } catch (...) {
+            failJob();
+        }
         return std::move(summary);
     }
 
   private:
+    void work(const std::vector<std::filesystem::path>& paths) {
+        deriveKeysWhileFinding(paths);
+        lockSources();
+        identifyFiles();
+        sizeAndOpenProgress();
+        mapFiles();
+        transformBlocks();
+        rollUpBlocks();
+        if (verifying) {
+            concludeVerification();
+        } else {
+            reduceFiles();
+            cleanUpBlocks();
+        }
+    }
+
+    // Call inside a catch block. The first failure is the job's; its block files still go. A break that
+    // escaped is a break, not a failure.
+    void failJob() {
+        if (isUserBreak(std::current_exception())) {
+            stopSeen = true;
+            return;
+        }
+        if (!summary.failure.empty()) {
+            return;
+        }
+        const std::string reason = narrow(currentErrorText());
+        summary.failure = reason.empty() ? std::string("unknown error") : reason;
+        summary.errors += counted ? 1 : 0;
+        try {
+            writeLogRecord("The job stopped on an unexpected error: " + summary.failure + "\n",
+                           LogSeverity::error);
+            cleanUpBlocks();
+        } catch (...) {
+            // the failure is already the job's
+        }
+    }
+
     // Ends the job before anything touched the disk, with a box that says why.
     bool refuse(const std::string& caption, const std::string& text) {
         dialogue.showError(caption, text);
@@ -182,6 +229,18 @@ class Job {
         } catch (const PatternError& e) {
             return refuse("ERROR", e.what());
         }
+    }
+
+    // A dropped path that is neither a regular file nor a folder (a pipe, a device) refuses the job before
+    // anything is touched: reading it could wait for ever or take what is not a file's.
+    bool checkPathKinds(const std::vector<std::filesystem::path>& paths) {
+        std::string lines;
+        for (const auto& path : paths) {
+            if (auto reason = unusableKindReason(path.string())) {
+                lines += path.string() + ": " + *reason + "\n";
+            }
+        }
+        return lines.empty() || refuse("ERROR MESSAGE", kRefusedPathsIntro + lines);
     }
 
     // PASSWD
@@ -215,7 +274,9 @@ class Job {
         handOver.joined();
     }
 
-    // FINDER
+    // FINDER: every dropped path is scanned, whatever failed before it. What could not be looked at gets
+    // a record of its own, which joins the list for the report and the log; a path longer than the
+    // system allows is also told in the log's own words.
     void findFiles(const std::vector<std::filesystem::path>& dropped) {
         dialogue.showBusy();
         for (const auto& path : dropped) {
@@ -223,15 +284,19 @@ class Job {
                 finder->Scan(path);
             } catch (const PatternError& e) {
                 writeLogRecord(std::string(e.what()) + "\n", LogSeverity::error);
-                discoveryErrors = 1;
-                break;
-            } catch (const std::exception&) {
-                writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
-                               "has been exceeded!\n",
-                               LogSeverity::error);
-                discoveryErrors = 1;
+                patternFailed = true;
                 break;
             }
+        }
+        bool tooLong = false;
+        for (const DiscoveryFailure& failure : finder->failures()) {
+            unreachable.push_back(discoveryFailureRecord(failure));
+            tooLong = tooLong || failure.error == std::errc::filename_too_long;
+        }
+        if (tooLong) {
+            writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
+                           "has been exceeded!\n",
+                           LogSeverity::error);
         }
         finder.reset();
     }
@@ -256,6 +321,10 @@ class Job {
                                   L"; it is left as it is");
                 break;
             case FileLock::Outcome::Held:
+                // Another file at the name, or none, is told as such; a changed content as a change.
+                if (lock.lockedFile()->identity() != file->snapshot.identity() && !confirmAsFound(*file)) {
+                    break;
+                }
                 if (!lock.lockedFile()->sameContentAs(file->snapshot)) {
                     recordFailure(
                         *file, ErrorCode::SourceChanged, L"File changed while it was processed",
@@ -317,8 +386,9 @@ class Job {
             return;
         }
         forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
-            if (file->state == kStateFailed) {
-                return; // refused before its turn (another job holds it)
+            // Refused before its turn (another job holds it), or no longer the file found.
+            if (file->state == kStateFailed || !confirmAsFound(*file)) {
+                return;
             }
             if (verifying) {
                 mapForVerification(*file, blocks, settings, keys.fileKey);
@@ -335,7 +405,7 @@ class Job {
         reportTo(blocks);
         if (digestMode) {
             forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
-                if (file->state != kStateFailed) {
+                if (file->state != kStateFailed && confirmAsFound(*file)) {
                     digestJobFile(*file, settings);
                 }
             });
@@ -432,26 +502,36 @@ class Job {
             }
             reducePrepare(item, settings);
         });
-        settleResultDestinations(items, files, settings, keys);
         try {
-            flushResultFolders(items, false);
-        } catch (const std::exception&) {
+            settleResultDestinations(items, files, settings, keys);
+            try {
+                flushResultFolders(items, false);
+            } catch (const std::exception&) {
+                for (auto& item : items) {
+                    if (item.result) {
+                        failUnplaced(item, settings);
+                    }
+                }
+            }
+            forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reducePlace(item, settings); });
+            try {
+                flushResultFolders(items, true);
+            } catch (const std::exception&) {
+                // The results are in place but not known to be on disk: keep every source.
+                for (auto& item : items) {
+                    if (item.placed) {
+                        failUnflushed(item);
+                    }
+                }
+            }
+        } catch (...) {
+            // Whatever escaped: no result that is not in place outlives the job, and every source stays.
             for (auto& item : items) {
-                if (item.result) {
+                if (item.result && !item.placed) {
                     failUnplaced(item, settings);
                 }
             }
-        }
-        forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reducePlace(item, settings); });
-        try {
-            flushResultFolders(items, true);
-        } catch (const std::exception&) {
-            // The results are in place but not known to be on disk: keep every source.
-            for (auto& item : items) {
-                if (item.placed) {
-                    failUnflushed(item);
-                }
-            }
+            throw;
         }
         forEachItem(items, parallel, nullptr, [&](ReduceItem& item) { reduceRelease(item, settings); });
     }
@@ -478,17 +558,33 @@ class Job {
         dialogue.closeProgress();
     }
 
+    // A stop is a break only when it cost something: a file it broke off, or one it kept the job from.
+    // A stop that comes when every file is done changes nothing, and the report says the job completed.
+    bool stopCostSomething() const {
+        return std::any_of(files.begin(), files.end(), [](const std::unique_ptr<SingleFile>& file) {
+            return file->state == kStateUntouched || file->hasMessage(MessageKind::Fatal);
+        });
+    }
+
     void countAndReport() {
-        summary.errors = discoveryErrors;
+        summary.errors = (summary.failure.empty() ? 0 : 1) + (patternFailed ? 1 : 0);
         for (const auto& file : files) {
             if (file->state != kStateUntouched) {
                 ++summary.processed;
             }
+        }
+        summary.userBreak = (stopSeen || progress.stopRequested()) && stopCostSomething();
+        // What discovery could not look at is no file that was processed, but each is an error.
+        for (auto& record : unreachable) {
+            files.push_back(std::move(record));
+        }
+        unreachable.clear();
+        for (const auto& file : files) {
             summary.errors += file->hasMessage(MessageKind::Error) ? 1 : 0;
             summary.warnings += file->hasMessage(MessageKind::Warning) ? 1 : 0;
             summary.breaks += file->hasMessage(MessageKind::Fatal) ? 1 : 0;
         }
-        summary.userBreak = stopSeen || progress.stopRequested();
+        counted = true;
         summary.summaryLines = composeSummaryLines(summary.processed, summary.bytes, summary.errors,
                                                    summary.warnings, summary.breaks, summary.elapsedSeconds);
         summary.outcomes = collectFileOutcomes(files);
@@ -498,6 +594,9 @@ class Job {
                              summary.summaryLines;
         if (summary.logLost) {
             summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
+        }
+        if (!summary.failure.empty()) {
+            summary.reportText += "\nThe job stopped on an unexpected error: " + summary.failure + "\n";
         }
         dialogue.showJobReport(summary.reportText, summary.userBreak, summary.outcomes);
         if (settings.automaticOpenLogOnError && summary.errors != 0) {
@@ -531,9 +630,11 @@ class Job {
     FileList blocks;
     JobKeys keys;
     std::unique_ptr<Finder> finder;
+    FileList unreachable;       // what discovery could not look at, one record each
+    bool patternFailed = false; // a name the pattern engine gave up on stopped the search
     double progressFactor = 0.0;
-    std::uint64_t discoveryErrors = 0;
     bool stopSeen = false;
+    bool counted = false;
 };
 
 } // namespace
@@ -554,7 +655,14 @@ JobRunner::JobRunner(const Parameters& s, ProgressSink& p, JobDialogue& d, JobKi
     : settings(s), progress(p), dialogue(d), kind(k) {}
 
 JobSummary JobRunner::run(const std::vector<std::filesystem::path>& dropped) {
-    return Job(settings, progress, dialogue, kind).run(dropped);
+    try {
+        return Job(settings, progress, dialogue, kind).run(dropped);
+    } catch (...) {
+        JobSummary failed;
+        failed.failure = narrow(currentErrorText());
+        failed.errors = 1;
+        return failed;
+    }
 }
 
 } // namespace quillmarsh

@@ -14,7 +14,9 @@ namespace quillmarsh {
 
 // How a job ended, for the front end (the report text is already shown through the dialogue).
 struct JobSummary {
-    bool refused = false; // refused before anything was touched (passwords, search pattern)
+    bool refused = false; // refused before anything was touched (passwords, search pattern, path kinds)
+    // Stopped by the user, and the stop cost something (a file broken off or never reached). A stop that
+    // finds every file done is no break.
     bool userBreak = false;
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
@@ -26,6 +28,9 @@ struct JobSummary {
     std::string summaryLines; // "Processed ...\nWith ...\nTime elapsed ...\n"
     std::string reportText;   // the whole "REPORT SUMMARY" text
     bool logLost = false;     // logging was on, but the log could not be written
+    // Not empty when the job itself failed (an unexpected error ended it early): the error's text. It
+    // counts as one error and the report says it.
+    std::string failure;
     // How each file found ended, in path order.
     std::vector<FileOutcome> outcomes;
 };

@@ -201,10 +201,10 @@ void placeOverSource(ReduceItem& item, const Parameters& settings) {
                 throw SourceChanged();
             }
             moveResult(*item.result, file, file.path, settings.restoreLastWriteFileAttrib,
-                       settings.wipingPassCounter != 0, true);
+                       wipePassesOf(settings), true);
         } else {
             moveResult(*item.result, file, file.path, settings.restoreLastWriteFileAttrib,
-                       settings.wipingPassCounter != 0, false);
+                       wipePassesOf(settings), false);
         }
     } catch (...) {
         takeBackAside(item);
@@ -227,7 +227,8 @@ void releaseSetAside(ReduceItem& item, const Parameters& settings) {
     aside.lock = std::move(file.lock);
     aside.messageOwner = &file;
     aside.progressTarget = file.progressTarget;
-    disposeWithSettings(aside, settings);
+    aside.otherNames = file.otherNames;
+    disposeSource(aside, settings);
     item.setAside.clear();
 }
 
@@ -357,7 +358,7 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
                                          " changed after it was compared with the result");
             }
             moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                       settings.wipingPassCounter != 0, item.replacesExisting);
+                       wipePassesOf(settings), item.replacesExisting);
         }
         item.placed = true;
     } catch (...) {
@@ -375,7 +376,7 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
             releaseSetAside(item, settings);
         } else if (item.disposeSource) {
             requireUnchanged(file, file.path);
-            disposeWithSettings(file, settings);
+            disposeSource(file, settings);
         }
         for (SingleFile* block : file.blocks) {
             if (block->isGeneratedName()) {

@@ -7,8 +7,18 @@
 
 namespace quillmarsh {
 
-BufferedInputFile::BufferedInputFile(const std::filesystem::path& path, std::size_t bufferSize)
-    : buffer_(new char[bufferSize]) {
+BufferedInputFile::BufferedInputFile(const std::filesystem::path& path, std::size_t bufferSize) {
+    open(path, bufferSize);
+}
+
+BufferedInputFile::BufferedInputFile(const FileHandle& file, std::size_t bufferSize) {
+    const std::filesystem::path held = "/proc/self/fd/" + std::to_string(file.fd());
+    std::error_code error;
+    open(std::filesystem::exists(held, error) ? held : file.path(), bufferSize);
+}
+
+void BufferedInputFile::open(const std::filesystem::path& path, std::size_t bufferSize) {
+    buffer_.reset(new char[bufferSize]);
     // The buffer must be installed before the file is opened to take effect.
     stream_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(bufferSize));
     errno = 0;

@@ -21,10 +21,16 @@ inline constexpr std::size_t kStreamBufferSize = 2 * 1024 * 1024;
 class BufferedInputFile {
   public:
     explicit BufferedInputFile(const std::filesystem::path& path, std::size_t bufferSize = kStreamBufferSize);
+    // The same on the file an open handle holds (not on whatever has its name now): the stream opens it
+    // anew through /proc/self/fd, so a file checked when it was opened stays the file read. Without /proc
+    // the stream opens the handle's path.
+    explicit BufferedInputFile(const FileHandle& file, std::size_t bufferSize = kStreamBufferSize);
 
     std::ifstream& stream() { return stream_; }
 
   private:
+    void open(const std::filesystem::path& path, std::size_t bufferSize);
+
     std::unique_ptr<char[]> buffer_; // outlives stream_, which uses it
     std::ifstream stream_;
 };

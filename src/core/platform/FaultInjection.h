@@ -12,6 +12,7 @@ enum class FileStep {
     Flush,  // results made durable; the path is a folder or file on the file system flushed
     Copy,   // a result copied to another file system; the path is the copy's destination
     Write,  // data written to a file opened by the engine (the activity log among them)
+    Open,   // a file opened for reading as a source (see openRegularFile); the path is the file
     Link,   // a second name given to a file, or a name to an unnamed one; the path is the new name
 };
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/FileIdentity.h"
+#include "platform/PosixFile.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
+#include <sys/types.h>
 
 namespace quillmarsh {
 
@@ -41,8 +44,25 @@ struct FileStatus {
 // on failure, also for anything but a regular file.
 FileStatus readFileStatus(const std::filesystem::path& path);
 
+// A stat structure's device number as snapshots keep it, so that the two can be compared.
+std::uint64_t deviceNumberOf(dev_t device);
+
 // The snapshot of the file at path now, following links; throws like readFileStatus.
 FileSnapshot readFileSnapshot(const std::filesystem::path& path);
+
+// A path that no longer names the file a job found there: it is not a regular file any more (a folder,
+// a pipe, a device), or another file has taken its name. what() says which, naming the path.
+class NotTheFileFound : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Opens path for reading as a source is read: without ever waiting (a pipe or a device put in a file's
+// place opens at once instead of waiting for a writer) and never as a controlling terminal. The opened
+// file is then checked to be a regular file and, when found is given, the very file it describes (the
+// same device and inode). Calls the Open step of the fault seam first. Throws NotTheFileFound when the
+// check fails, std::filesystem::filesystem_error when the open does.
+FileHandle openRegularFile(const std::filesystem::path& path, const FileSnapshot* found = nullptr);
 
 // The same of an open file; path names it in errors.
 FileStatus readFileStatus(int fd, const std::filesystem::path& path);
