@@ -10,6 +10,7 @@
 #include "job/LogDeletion.h"
 #include "log/ActivityLog.h"
 #include "platform/PathCheck.h"
+#include "settings/ExtraSettings.h"
 #include "settings/SettingAssignment.h"
 #include "settings/SettingsFile.h"
 #include "settings/Validate.h"
@@ -68,6 +69,9 @@ std::optional<std::string> prepareSettings(const CliOptions& options, Parameters
     settings = checked;
     if (options.mode) {
         settings.mainModality = *options.mode;
+    }
+    if (options.format) {
+        settings.fileFormat = *fileFormatNamed(*options.format);
     }
     settings.resolve();
     return std::nullopt;

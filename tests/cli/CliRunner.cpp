@@ -40,7 +40,7 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         argv = {"setpriv", "--reuid=" + std::to_string(kOrdinaryUser),
                 "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"};
     }
-    argv.push_back(QUILLMARSH_CLI_PATH);
+    argv.push_back(options.fastKeyDerivation ? QUILLMARSH_CLI_FAST_KDF_PATH : QUILLMARSH_CLI_PATH);
     if (options.sandboxArguments) {
         for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
             argv.push_back(a);

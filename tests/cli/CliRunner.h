@@ -28,6 +28,8 @@ struct RunOptions {
     bool giveSandbox = true;
     // NAME=value entries added to the program's environment, replacing any of the same name.
     std::vector<std::string> environment{};
+    // Run quillmarsh-cli-fast-kdf: the same program, with the modern format's key derivation made cheap.
+    bool fastKeyDerivation = false;
 };
 
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system

@@ -102,8 +102,9 @@ void appendBlocks(SingleFile& file, const std::vector<TemporaryPath>& pieces, Fi
 
 void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& blockList) {
     std::vector<TemporaryPath> pieces;
-    const bool partition = settings.useMultithreading && settings.useCHUNKing &&
-                           file.header.version() == kVersionNotRecognised &&
+    // The modern format needs no partitioning: its chunks use every core on one file.
+    const bool partition = settings.fileFormat == FileFormat::Compatible && settings.useMultithreading &&
+                           settings.useCHUNKing && file.header.version() == kVersionNotRecognised &&
                            file.size > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB;
     if (partition) {
         try {

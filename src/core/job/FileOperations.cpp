@@ -2,6 +2,7 @@
 
 #include "crypto/CompressionStage.h"
 #include "crypto/HeaderCodec.h"
+#include "crypto/modern/ModernReader.h"
 
 namespace quillmarsh {
 
@@ -20,7 +21,7 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
     if (settings.applyCompressionBeforeEnc && !skipCompression(file, settings)) {
         units += s;
     }
-    if (settings.useMultithreading && settings.useCHUNKing &&
+    if (settings.fileFormat == FileFormat::Compatible && settings.useMultithreading && settings.useCHUNKing &&
         s > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB) {
         units += 2 * s;
     }
@@ -46,6 +47,10 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
 
 std::uint8_t identify(SingleFile& file, CipherId cipherId, ModeId modeId, const CryptoPP::SecByteBlock& key) {
     return probeHeader(file.path, 0, cipherId, modeId, key, file.header);
+}
+
+std::optional<std::uint8_t> identifyModern(SingleFile& file, modern::ModernKeyring& keyring) {
+    return modern::probeModernFile(file.path, keyring, file.header);
 }
 
 JobSize sizeJob(const FileList& files, const Parameters& settings, int mode, bool blocksInPlace) {

@@ -12,6 +12,7 @@ Parameters::Parameters(ScreenSize screen) {
 
 void Parameters::setFactoryDefaults(ScreenSize screen) {
     turnOnWipingforTempFiles = false;
+    fileFormat = FileFormat::Compatible;
     filenameMangling = false;
     filenameExtension = true;
     keepOriginalFileAfterEncDec = false;

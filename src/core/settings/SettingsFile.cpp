@@ -3,6 +3,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
+#include "settings/ExtraSettings.h"
 #include "settings/SettingsXml.h"
 #include "settings/Validate.h"
 
@@ -83,6 +84,11 @@ std::optional<std::string> readSettingsFrom(const fs::path& file, Parameters& se
             problem = settingsParsingErrorText(file, error.what(), 0);
         }
     }
+    // The settings beyond the file's layout are read with it, from beside it.
+    if (auto extraProblem = readExtraSettings(extraSettingsBeside(file), settings);
+        extraProblem && !problem) {
+        problem = extraProblem;
+    }
     return problem;
 }
 
@@ -117,7 +123,8 @@ std::optional<std::string> saveSettingsTo(const Parameters& settings, const fs::
         return "Unable to save the settings to '" + file.string() + "' (" + error.code().message() +
                "). The previous settings file is unchanged.";
     }
-    return std::nullopt;
+    // Whoever saves the settings saves those beyond the file's layout too.
+    return writeExtraSettings(settings, extraSettingsBeside(file));
 }
 
 std::optional<std::string> saveSettings(const Parameters& settings) {
@@ -135,10 +142,12 @@ std::optional<std::string> deleteSettingsFile() {
     } catch (const fs::filesystem_error&) {
         return std::nullopt; // without its folder there is no file to delete
     }
-    std::error_code ec;
-    fs::remove(file, ec);
-    if (ec) {
-        return "Unable to delete the settings file '" + file.string() + "' (" + ec.message() + ").";
+    for (const fs::path& each : {file, extraSettingsBeside(file)}) {
+        std::error_code ec;
+        fs::remove(each, ec);
+        if (ec) {
+            return "Unable to delete the settings file '" + each.string() + "' (" + ec.message() + ").";
+        }
     }
     return std::nullopt;
 }
