@@ -271,3 +271,35 @@ TEST(ModernKeyringTest, DerivesEachSaltOnceAndTheWritingKeyFromTheJobsOwnSalt) {
     // Without the seam the writing parameters are the floor: libsodium's moderate cost.
     EXPECT_EQ(writingParameters(), kWriterParameters);
 }
+
+// The worked example of doc/format.md, step by step, on the golden file it describes: whoever writes a
+// reader from the documentation gets these very keys and bytes.
+TEST(ModernFormatTest, TheDocumentedWorkedExampleHolds) {
+    const Bytes file =
+        readBytes(std::filesystem::path(QUILLMARSH_TEST_DATA_DIR) / "golden" / "modern" / "hello.txt.aes");
+    ASSERT_EQ(file.size(), 190u);
+    const ModernHeader header =
+        parseHeader(std::span<const std::uint8_t, kHeaderSize>(file.data(), kHeaderSize));
+    EXPECT_EQ(header.kdf, (Argon2Parameters{1, 8192}));
+    EXPECT_EQ(header.contentStart(), 152u);
+    const std::string password = "g\xc3\xb6lden-\xd0\xbc\xd0\xbe\xd0\xb4\xd0\xb5\xd1\x80\xd0\xbd-1";
+    const SecretKey master =
+        deriveMasterKey(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(password.data()),
+                                                      password.size()),
+                        header.salt, header.kdf);
+    EXPECT_EQ(Bytes(master.data(), master.data() + master.size()),
+              fromHex("e26e8d10d2f78f163886bc54b70be6965b7b91cd4d95301020608fede433fca8"));
+    const SecretKey fileKey = deriveFileKey(master, header.fileId);
+    EXPECT_EQ(Bytes(fileKey.data(), fileKey.data() + fileKey.size()),
+              fromHex("c5c41baaa709a2e70aa21f501a26376a68bc5f9624ca748d84e8d4eb924918c4"));
+    const ChunkSeal seal(fileKey, header);
+    Bytes metadata(64);
+    ASSERT_TRUE(seal.open(metadata.data(), file.data() + 72, 80, 0, ChunkKind::Metadata));
+    const ModernMetadata decoded = decodeMetadata(metadata);
+    EXPECT_EQ(decoded.originalSize, 22u);
+    EXPECT_EQ(decoded.lastWriteTime, 1797197850);
+    EXPECT_EQ(decoded.name, "hello.txt");
+    Bytes content(22);
+    ASSERT_TRUE(seal.open(content.data(), file.data() + 152, 38, 1, ChunkKind::LastContent));
+    EXPECT_EQ(std::string(content.begin(), content.end()), "Hello, modern format!\n");
+}
