@@ -31,6 +31,9 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
 std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistance, bool blocksInPlace) {
     std::uint64_t s = file.size;
     std::uint64_t units = 0;
+    if (file.header.version() == kVersionModern) {
+        headerDistance = file.header.headerSize(); // where its content chunks start
+    }
     if (isDecryptableVersion(file.header.version())) {
         units += minus(s, headerDistance) + file.header.originalSize();
         if (file.header.compressionId() != kCompressionNone) {
