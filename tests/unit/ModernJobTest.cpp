@@ -381,3 +381,15 @@ TEST(ModernJobTest, CancelInTheMiddleOfABigFileLeavesNothing) {
         EXPECT_TRUE(namesIn(folder.temporaries()).empty());
     }
 }
+
+// A big compressed file is compressed on zstd's own threads too: still one frame, sealed in order.
+TEST(ModernJobTest, BigCompressedFileRoundTrips) {
+    CheapDerivation cheap;
+    JobFolder folder;
+    const std::string content = sampleBytes(40 * 1024 * 1024 + 5, 11);
+    const Bytes encrypted = encryptOne(folder, "big.log", content, true);
+    EXPECT_LT(encrypted.size(), content.size() / 2);
+    const JobSummary summary = runJob(settingsFor(folder, kModeDecryption), {folder.data() / "big.log.aes"});
+    EXPECT_EQ(summary.errors, 0u) << reasonOf(summary);
+    EXPECT_TRUE(readTextFile(folder.data() / "big.log") == content);
+}

@@ -199,13 +199,17 @@ ObjectPool<ZstdDecompressionContext>& zstdDecompressionContexts() {
 // pledged size lets the library pick tables and a window for the file's size, and the frame records it.
 class ZstdCompressor : public StreamCodec {
   public:
-    ZstdCompressor(int level, std::optional<std::uint64_t> sourceSize)
+    ZstdCompressor(int level, std::optional<std::uint64_t> sourceSize, int workers)
         : lease_(zstdCompressionContexts().take()) {
         ZSTD_CCtx* context = lease_->context;
         checkZstd(ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters));
         checkZstd(ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level));
         if (sourceSize) {
             checkZstd(ZSTD_CCtx_setPledgedSrcSize(context, *sourceSize));
+        }
+        // A library built without threads refuses workers; it then compresses on the calling thread.
+        if (workers > 0) {
+            ZSTD_CCtx_setParameter(context, ZSTD_c_nbWorkers, workers);
         }
     }
 
@@ -292,7 +296,7 @@ template <typename Filter> std::unique_ptr<StreamCodec> filterCodec(Filter filte
 } // namespace
 
 std::unique_ptr<StreamCodec> makeCompressor(CompressionId id, int level,
-                                            std::optional<std::uint64_t> sourceSize) {
+                                            std::optional<std::uint64_t> sourceSize, int zstdWorkers) {
     const auto buffer = static_cast<std::streamsize>(
         std::clamp(sourceSize.value_or(kLargestFilterBuffer), kSmallestFilterBuffer, kLargestFilterBuffer));
     switch (id) {
@@ -306,7 +310,7 @@ std::unique_ptr<StreamCodec> makeCompressor(CompressionId id, int level,
         return filterCodec(
             io::lzma_compressor(io::lzma_params(static_cast<std::uint32_t>(level), 1), buffer));
     case kCompressionZstd:
-        return std::make_unique<ZstdCompressor>(level, sourceSize);
+        return std::make_unique<ZstdCompressor>(level, sourceSize, zstdWorkers);
     default:
         return std::make_unique<CopyCodec>();
     }

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <tbb/task_arena.h>
 
 namespace quillmarsh::modern {
 
@@ -24,6 +25,8 @@ namespace {
 // Pieces of source read and compressed at once, and how many are on their way.
 constexpr std::size_t kPieceSize = 4 * 1024 * 1024;
 constexpr std::size_t kPiecesInFlight = 4;
+// From this size on, zstd compresses a file on threads of its own.
+constexpr std::uint64_t kOwnCompressionThreadsFrom = 32 * 1024 * 1024;
 
 enum class Stage { Read, Compress, Encrypt };
 
@@ -126,8 +129,10 @@ std::uint64_t compressAndSeal(Run& run, const ModernChoice& choice) {
     const std::size_t pieces =
         static_cast<std::size_t>(std::max<std::uint64_t>(1, (size + kPieceSize - 1) / kPieceSize));
     std::unique_ptr<StreamCodec> compressor;
+    // One big file has the cores to itself for its compression too; small files share them already.
+    const int workers = size >= kOwnCompressionThreadsFrom ? tbb::this_task_arena::max_concurrency() : 0;
     run.failure.guard(Stage::Compress, [&] {
-        compressor = makeCompressor(choice.compressionId, choice.compressionLevel, size);
+        compressor = makeCompressor(choice.compressionId, choice.compressionLevel, size, workers);
     });
     ByteBuffer carry(kPieceSize + kChunkSize); // payload not sealed yet
     std::uint64_t sealedChunks = 0;
