@@ -386,7 +386,7 @@ TEST(ModernJobTest, CancelInTheMiddleOfABigFileLeavesNothing) {
 TEST(ModernJobTest, BigCompressedFileRoundTrips) {
     CheapDerivation cheap;
     JobFolder folder;
-    const std::string content = sampleBytes(40 * 1024 * 1024 + 5, 11);
+    const std::string content = sampleBytes(33 * 1024 * 1024 + 5, 11);
     const Bytes encrypted = encryptOne(folder, "big.log", content, true);
     EXPECT_LT(encrypted.size(), content.size() / 2);
     const JobSummary summary = runJob(settingsFor(folder, kModeDecryption), {folder.data() / "big.log.aes"});
