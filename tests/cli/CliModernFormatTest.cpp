@@ -101,6 +101,14 @@ TEST(CliModernFormatTest, TheSettingChoosesTheFormatAndTheOptionOverridesItForOn
     EXPECT_FALSE(isModern(box.data() / "b.aes"));
     EXPECT_FALSE(fs::exists(extra.parent_path() / "quillmarsh.xml")); // the program only reads settings
 
+    writeMixedFile(box.data() / "c", 1000, 3);
+    writeText(extra, "fileFormat=compatible\n");
+    ASSERT_EQ(
+        box.run({"-q", "-m", "encrypt", "--set", "fileFormat=modern", "c"}, "Secret-1", fast(box.data()))
+            .status,
+        0);
+    EXPECT_TRUE(isModern(box.data() / "c.aes"));
+
     const CliResult refused =
         box.run({"-q", "-m", "encrypt", "--format", "newest", "a.aes"}, "Secret-1", fast(box.data()));
     EXPECT_EQ(refused.status, 2);

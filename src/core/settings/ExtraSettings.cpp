@@ -71,7 +71,7 @@ std::optional<std::string> readExtraSettings(const fs::path& file, Parameters& s
         }
         const std::string key = trimmed(line.substr(0, equals));
         const std::string value = trimmed(line.substr(equals + 1));
-        if (key == "fileFormat") {
+        if (key == kFileFormatKey) {
             settings.fileFormat = fileFormatNamed(value).value_or(FileFormat::Compatible);
         }
     }
@@ -83,7 +83,7 @@ std::string extraSettingsText(const Parameters& settings) {
                "# Quillmarsh settings beyond quillmarsh.xml, which keeps the original tool's layout.\n") +
            "# fileFormat: compatible (what the original tool reads) or modern (Argon2id, authenticated "
            "chunks).\n" +
-           "fileFormat=" + fileFormatName(settings.fileFormat) + "\n";
+           kFileFormatKey + "=" + fileFormatName(settings.fileFormat) + "\n";
 }
 
 std::optional<std::string> writeExtraSettings(const Parameters& settings, const fs::path& file) {

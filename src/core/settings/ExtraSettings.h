@@ -17,6 +17,7 @@ namespace quillmarsh {
 // fileFormat compatible | modern       compatible     format of newly encrypted files
 
 inline constexpr const char* kExtraSettingsFileName = "quillmarsh-extra.conf";
+inline constexpr const char* kFileFormatKey = "fileFormat";
 
 // The extra file that belongs to a settings file: the same folder, kExtraSettingsFileName.
 std::filesystem::path extraSettingsBeside(const std::filesystem::path& settingsFile);

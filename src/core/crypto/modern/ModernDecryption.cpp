@@ -128,7 +128,6 @@ struct Piece {
 };
 
 struct Run {
-    const SingleFile& source;
     SingleFile& result;
     const OpenedModernFile& opened;
     const ContentLayout& layout;
@@ -266,8 +265,7 @@ std::uint64_t decryptModern(SingleFile& result, const SingleFile& source,
         if (output) {
             failure.guard(Stage::Decrypt, [&] { out.emplace(*output, O_WRONLY | O_CREAT | O_TRUNC, 0666); });
         }
-        Run run{source,  result, *opened, layout, seal, *input, out ? &*out : nullptr,
-                failure, target, display};
+        Run run{result, *opened, layout, seal, *input, out ? &*out : nullptr, failure, target, display};
 
         postProgress(target, 0.0, display);
         const bool compressed = opened->metadata.compressionId != kCompressionNone;
