@@ -389,6 +389,12 @@ if $run_modern; then
         "$(ratio "${rss[modern: encrypt big (compression off)]}" "${rss[modern: encrypt 100 MiB (memory)]}")" "<=" 1.10
     goal "peak MiB of the modern jobs (Argon2id alone takes 256 MiB)" \
         "$(awk "BEGIN{printf \"%.1f\", $modern_peak / 1024}")" "<=" 200
+    cpu_ratio() { awk "BEGIN{printf \"%.2f\", ${cpu[$1]} / ${cpu[$2]}}"; }
+    echo "(CPU time instead of wall time, for reference on a shared machine: big encrypt / age -p" \
+        "$(cpu_ratio "modern: encrypt big (compression off)" "age -p (big)"), big decrypt / age -d" \
+        "$(cpu_ratio "modern: decrypt big (compression off)" "age -d (big)"), zstd encrypt / zstd -T0 -5 | age -p" \
+        "$(cpu_ratio "modern: encrypt big (zstd)" "zstd -T0 -5 | age -p (big)"), zstd decrypt / age -d | zstd -d" \
+        "$(cpu_ratio "modern: decrypt big (zstd)" "age -d | zstd -d (big)"))"
     echo "(without the one derivation, for reference: big encrypt / age -p" \
         "$(beyond "${wall[modern: encrypt big (compression off)]}" "${wall[age -p (big)]}"), big decrypt / age -d" \
         "$(beyond "${wall[modern: decrypt big (compression off)]}" "${wall[age -d (big)]}"))"
