@@ -213,29 +213,36 @@ class ZstdCompressor : public StreamCodec {
         }
     }
 
+    // Takes all the input and hands on all the output ready so far: with threads of its own, zstd finishes
+    // parts of the frame in the background, which would pile up inside it if only one buffer were taken.
     void update(const char* data, std::size_t n, ByteSink& out) override {
         ZSTD_inBuffer in{data, n, 0};
-        while (in.pos < in.size) {
-            step(in, ZSTD_e_continue, out);
+        while (step(in, ZSTD_e_continue, out) || in.pos < in.size) {
         }
     }
 
     void finish(ByteSink& out) override {
         ZSTD_inBuffer none{nullptr, 0, 0};
-        while (step(none, ZSTD_e_end, out) != 0) {
-        }
+        std::size_t left = 0;
+        do {
+            step(none, ZSTD_e_end, out, &left);
+        } while (left != 0);
     }
 
   private:
-    std::size_t step(ZSTD_inBuffer& in, ZSTD_EndDirective directive, ByteSink& sink) {
+    // One call of the library; true when it filled the output buffer (more may be waiting).
+    bool step(ZSTD_inBuffer& in, ZSTD_EndDirective directive, ByteSink& sink, std::size_t* left = nullptr) {
         ByteBuffer& buffer = lease_->output;
         ZSTD_outBuffer out{buffer.data(), buffer.capacity(), 0};
-        const std::size_t left = ZSTD_compressStream2(lease_->context, &out, &in, directive);
-        checkZstd(left);
+        const std::size_t remaining = ZSTD_compressStream2(lease_->context, &out, &in, directive);
+        checkZstd(remaining);
         if (out.pos != 0) {
             sink.write(buffer.data(), out.pos);
         }
-        return left;
+        if (left != nullptr) {
+            *left = remaining;
+        }
+        return out.pos == out.size;
     }
 
     ObjectPool<ZstdCompressionContext>::Lease lease_;
