@@ -155,6 +155,8 @@ void checkZstd(std::size_t result) {
     }
 }
 
+constexpr int kZstdJobSize = 2 * 1024 * 1024;
+
 // A compression context with its output buffer, kept between files.
 struct ZstdCompressionContext {
     ZstdCompressionContext() : context(ZSTD_createCCtx()), output(ZSTD_CStreamOutSize()) {
@@ -207,9 +209,11 @@ class ZstdCompressor : public StreamCodec {
         if (sourceSize) {
             checkZstd(ZSTD_CCtx_setPledgedSrcSize(context, *sourceSize));
         }
-        // A library built without threads refuses workers; it then compresses on the calling thread.
-        if (workers > 0) {
-            ZSTD_CCtx_setParameter(context, ZSTD_c_nbWorkers, workers);
+        // A library built without threads refuses workers; it then compresses on the calling thread. Jobs
+        // of 2 MiB keep each worker's buffers small (by default they grow with the window, to 8 MiB and
+        // more).
+        if (workers > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_nbWorkers, workers))) {
+            ZSTD_CCtx_setParameter(context, ZSTD_c_jobSize, kZstdJobSize);
         }
     }
 
