@@ -7,7 +7,8 @@ pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium>=1.0.18)
 
 # Only the compiled parts the code includes; Boost.Log brings the libraries it needs itself, and
 # Date_Time, UUID and the smart pointers are header-only.
-find_package(Boost 1.74 REQUIRED COMPONENTS serialization iostreams log)
+find_package(Boost 1.74 REQUIRED COMPONENTS serialization iostreams log regex)
+find_package(EXPAT REQUIRED)
 find_package(TBB REQUIRED)
 find_package(Poco REQUIRED COMPONENTS Foundation Net)
 find_package(ZLIB REQUIRED)

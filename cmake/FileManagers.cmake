@@ -6,6 +6,15 @@
 include(GNUInstallDirs)
 set(QUILLMARSH_FILE_MANAGERS ${PROJECT_SOURCE_DIR}/resources/file-managers)
 install(PROGRAMS ${QUILLMARSH_FILE_MANAGERS}/Quillmarsh DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmarsh/scripts)
-install(PROGRAMS ${QUILLMARSH_FILE_MANAGERS}/quillmarsh-dolphin.desktop
+# Dolphin trusts a service menu in the system's data folders as it is, and one elsewhere (a user's
+# ~/.local/share, an unusual prefix) only when it is executable: so it is made executable only there,
+# and a package under /usr holds no executable that is not a program (as lintian asks).
+install(FILES ${QUILLMARSH_FILE_MANAGERS}/quillmarsh-dolphin.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME quillmarsh.desktop)
+set(quillmarshServiceMenu ${CMAKE_INSTALL_DATADIR}/kio/servicemenus/quillmarsh.desktop)
+install(CODE "
+    if(NOT CMAKE_INSTALL_PREFIX MATCHES \"^/usr(/local)?/?$\")
+        file(CHMOD \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${quillmarshServiceMenu}\"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()")
 install(FILES ${QUILLMARSH_FILE_MANAGERS}/quillmarsh.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)

@@ -8,6 +8,8 @@ standard library is used. Run it after changing a shape and commit the PNG files
     python3 resources/make_artwork.py
 
 icon.png        500 x 500  a dark padlock on a light rounded square (window icon, zoomed-out window)
+hicolor/        the same icon for the desktop's icon theme: quillmarsh-N.png at the theme's sizes
+                (16 to 256 pixels, each drawn at its size) and quillmarsh.svg, the scalable one
 banner.png      438 x 192  grey and black padlocks and keys on a light background, room on the
                            right for the words the program draws on it
 eye_open.png     72 x 61   a plain eye in thin black outlines (password shown)
@@ -211,24 +213,82 @@ def shadow_of(shape, blur):
 # The pictures
 
 
-def draw_icon():
-    size = 500
+def draw_icon(size=500, name="icon.png"):
+    """The padlock tile, drawn at any size from the 500-pixel design (s scales every length)."""
+    s = size / 500.0
     canvas = Canvas(size, size)
-    tile = rounded_box(14, 14, 486, 486, 96)
-    canvas.paint(shadow_of(rounded_box(14, 20, 486, 492, 96), 14), (40, 50, 60, 60))
-    canvas.paint(tile, vertical_gradient((250, 251, 253), (222, 228, 235), 14, 486))
-    canvas.paint(outline(rounded_box(16, 16, 484, 484, 94), 2.0), (168, 178, 190))
+    tile = rounded_box(14 * s, 14 * s, 486 * s, 486 * s, 96 * s)
+    canvas.paint(shadow_of(rounded_box(14 * s, 20 * s, 486 * s, 492 * s, 96 * s), 14 * s), (40, 50, 60, 60))
+    canvas.paint(tile, vertical_gradient((250, 251, 253), (222, 228, 235), 14 * s, 486 * s))
+    canvas.paint(outline(rounded_box(16 * s, 16 * s, 484 * s, 484 * s, 94 * s), max(2.0 * s, 0.5)), (168, 178, 190))
 
-    shackle, body, keyhole = padlock(250, 70, 270, 46)
-    shackle_colour = vertical_gradient((92, 104, 118), (52, 62, 74), 70, 250)
-    body_colour = vertical_gradient((58, 69, 83), (27, 33, 42), 237, 448)
-    canvas.paint(shadow_of(body, 26), (20, 28, 36, 90), bbox=(80, 200, 420, 480))
-    canvas.paint(shackle, shackle_colour, bbox=(100, 60, 400, 260))
-    canvas.paint(body, body_colour, bbox=(100, 220, 400, 470))
-    highlight = intersection(rounded_box(126, 248, 374, 300, 24), body)
-    canvas.paint(highlight, (255, 255, 255, 16), bbox=(100, 240, 400, 310))
-    canvas.paint(keyhole, (236, 240, 245), bbox=(200, 300, 300, 420))
-    canvas.write_png("icon.png")
+    shackle, body, keyhole = padlock(250 * s, 70 * s, 270 * s, 46 * s)
+    shackle_colour = vertical_gradient((92, 104, 118), (52, 62, 74), 70 * s, 250 * s)
+    body_colour = vertical_gradient((58, 69, 83), (27, 33, 42), 237 * s, 448 * s)
+    canvas.paint(shadow_of(body, 26 * s), (20, 28, 36, 90), bbox=(80 * s, 200 * s, 420 * s, 480 * s))
+    canvas.paint(shackle, shackle_colour, bbox=(100 * s, 60 * s, 400 * s, 260 * s))
+    canvas.paint(body, body_colour, bbox=(100 * s, 220 * s, 400 * s, 470 * s))
+    highlight = intersection(rounded_box(126 * s, 248 * s, 374 * s, 300 * s, 24 * s), body)
+    canvas.paint(highlight, (255, 255, 255, 16), bbox=(100 * s, 240 * s, 400 * s, 310 * s))
+    canvas.paint(keyhole, (236, 240, 245), bbox=(200 * s, 300 * s, 300 * s, 420 * s))
+    canvas.write_png(name)
+
+
+# The sizes of the icon theme's folders (hicolor/NxN/apps) that desktops ask for.
+THEME_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def draw_theme_icons():
+    os.makedirs(os.path.join(HERE, "hicolor"), exist_ok=True)
+    for size in THEME_SIZES:
+        draw_icon(size, os.path.join("hicolor", "quillmarsh-%d.png" % size))
+
+
+def write_icon_svg():
+    """The padlock tile as a scalable picture, with the shapes and colours of draw_icon."""
+    width, thickness, top, cx = 270.0, 46.0, 70.0, 250.0
+    body_top = top + width * 0.62
+    body_bottom = body_top + width * 0.78
+    radius = width * 0.30
+    arc_y = top + radius + thickness / 2
+    hole_y = body_top + width * 0.30
+
+    def rgb(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    svg = f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="500" height="500" viewBox="0 0 500 500">
+  <title>Quillmarsh</title>
+  <defs>
+    <linearGradient id="tile" x1="0" y1="14" x2="0" y2="486" gradientUnits="userSpaceOnUse">
+      <stop offset="0" stop-color="{rgb((250, 251, 253))}"/>
+      <stop offset="1" stop-color="{rgb((222, 228, 235))}"/>
+    </linearGradient>
+    <linearGradient id="shackle" x1="0" y1="70" x2="0" y2="250" gradientUnits="userSpaceOnUse">
+      <stop offset="0" stop-color="{rgb((92, 104, 118))}"/>
+      <stop offset="1" stop-color="{rgb((52, 62, 74))}"/>
+    </linearGradient>
+    <linearGradient id="body" x1="0" y1="237" x2="0" y2="448" gradientUnits="userSpaceOnUse">
+      <stop offset="0" stop-color="{rgb((58, 69, 83))}"/>
+      <stop offset="1" stop-color="{rgb((27, 33, 42))}"/>
+    </linearGradient>
+    <filter id="soft" x="-20%" y="-20%" width="140%" height="140%">
+      <feGaussianBlur stdDeviation="6"/>
+    </filter>
+  </defs>
+  <rect x="14" y="20" width="472" height="472" rx="96" fill="{rgb((40, 50, 60))}" fill-opacity="0.24" filter="url(#soft)"/>
+  <rect x="14" y="14" width="472" height="472" rx="96" fill="url(#tile)"/>
+  <rect x="16" y="16" width="468" height="468" rx="94" fill="none" stroke="{rgb((168, 178, 190))}" stroke-width="4"/>
+  <rect x="{cx - width / 2:g}" y="{body_top + 6:g}" width="{width:g}" height="{body_bottom - body_top:g}" rx="{width * 0.12:g}" fill="{rgb((20, 28, 36))}" fill-opacity="0.35" filter="url(#soft)"/>
+  <path d="M{cx - radius:g},{body_top + 2:g} V{arc_y:g} A{radius:g},{radius:g} 0 0 1 {cx + radius:g},{arc_y:g} V{body_top + 2:g}" fill="none" stroke="url(#shackle)" stroke-width="{thickness:g}"/>
+  <rect x="{cx - width / 2:g}" y="{body_top:g}" width="{width:g}" height="{body_bottom - body_top:g}" rx="{width * 0.12:g}" fill="url(#body)"/>
+  <rect x="126" y="248" width="248" height="52" rx="24" fill="#ffffff" fill-opacity="0.063"/>
+  <circle cx="{cx:g}" cy="{hole_y:g}" r="{width * 0.085:g}" fill="{rgb((236, 240, 245))}"/>
+  <rect x="{cx - width * 0.04:g}" y="{hole_y:g}" width="{width * 0.08:g}" height="{width * 0.24:g}" rx="{width * 0.03:g}" fill="{rgb((236, 240, 245))}"/>
+</svg>
+"""
+    with open(os.path.join(HERE, "hicolor", "quillmarsh.svg"), "w") as f:
+        f.write(svg)
 
 
 def draw_banner():
@@ -326,6 +386,8 @@ def draw_statuses():
 
 if __name__ == "__main__":
     draw_icon()
+    draw_theme_icons()
+    write_icon_svg()
     draw_banner()
     draw_eye("eye_open.png", crossed=False)
     draw_eye("eye_crossed.png", crossed=True)

@@ -6,12 +6,14 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config ninja-build
     libcrypto++-dev libsodium-dev
-    libboost-dev libboost-serialization-dev libboost-iostreams-dev libboost-log-dev
+    libboost-dev libboost-serialization-dev libboost-iostreams-dev libboost-log-dev libboost-regex-dev
+    libexpat1-dev
     libtbb-dev libpoco-dev
     zlib1g-dev libbz2-dev liblzma-dev libzstd-dev
     libwxgtk3.2-dev libgtk-3-dev libx11-dev
     libgtest-dev libgmock-dev
-    xvfb xauth xdotool openbox imagemagick
+    xvfb xauth xdotool openbox imagemagick weston
+    lintian appstream desktop-file-utils shared-mime-info libglib2.0-bin
     coreutils xdg-utils
     bash-completion groff-base man-db
     dpkg-dev

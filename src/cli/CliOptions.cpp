@@ -20,7 +20,8 @@ struct OptionEntry {
 // The options, in the order --help lists them. Long-only options are told apart by their index.
 constexpr std::array<OptionEntry, 10> kOptions{{
     {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest | verify (default: the mode in the settings)"},
-    {"password-file", 0, "FILE", "the password is the first line of FILE"},
+    {"password-file", 0, "FILE",
+     "the password is the first line of FILE (a regular file, or a pipe given open, such as /dev/stdin)"},
     {"password-env", 0, "VAR", "the password is in environment variable VAR"},
     {"settings", 0, "FILE",
      "settings file to read (default: the user's, the one the window uses); never written"},
@@ -99,8 +100,24 @@ void writeOptionHelp(std::ostringstream& out, const OptionEntry& entry) {
     out << line << '\n';
 }
 
+// The options whose value names something (a file, a variable): an empty one names nothing, and taking
+// it as "not given" would quietly use the prompt or the user's own settings instead.
+void refuseEmptyName(const std::string& name, const std::string& value) {
+    if (!value.empty()) {
+        return;
+    }
+    if (name == "password-file" || name == "settings") {
+        throw UsageError{"--" + name + " needs a file name; it was given an empty one"};
+    }
+    if (name == "password-env") {
+        throw UsageError{
+            "--password-env needs the name of an environment variable; it was given an empty one"};
+    }
+}
+
 void apply(CliOptions& options, const OptionEntry& entry, const std::string& value) {
     const std::string name = entry.longName;
+    refuseEmptyName(name, value);
     if (name == "mode") {
         // Verification finds and reads files as decryption does, with the password asked once.
         options.verify = value == "verify";

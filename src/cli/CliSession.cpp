@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include "CliOptions.h"
+#include "GivenFile.h"
 #include "OutcomeLines.h"
 #include "PasswordInput.h"
 #include "ProductInfo.h"
@@ -12,9 +13,13 @@
 #include "platform/PathCheck.h"
 #include "settings/ExtraSettings.h"
 #include "settings/SettingAssignment.h"
+#include "settings/SettingPatterns.h"
 #include "settings/SettingsFile.h"
 #include "settings/Validate.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <ostream>
 #include <unistd.h>
 
@@ -37,6 +42,32 @@ bool checkPaths(const std::vector<std::string>& paths, std::ostream& err) {
     return readable;
 }
 
+// What a user without the window can do about a settings file that cannot be read; it follows the
+// window's own suggestion in the "Errors while parsing" text.
+const std::string kOwnSettingsAdvice =
+    "From a terminal: correct the line named below in a text editor, or move the file aside to run with "
+    "the factory settings (the window writes a new one when it closes), or name another settings file "
+    "with --settings FILE.";
+const std::string kGivenSettingsAdvice = "From a terminal: correct the line named below in a text editor, or "
+                                         "leave out --settings to run with your own settings file.";
+
+// Why the file given to --settings cannot be read, or nullopt when it is a regular file that opens.
+std::optional<std::string> unreadableSettingsFile(const std::string& path) {
+    const GivenFile given = lookAt(path);
+    if (given.problem) {
+        return given.problem;
+    }
+    if (auto kind = notARegularFile(given.status)) {
+        return kind;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::string("cannot be read (") + std::strerror(errno) + ")";
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
 // Reads the settings the job runs with: the file, then the command line's overrides, validated once,
 // as the file is. An override that validation would have to replace is refused instead of silently
 // changed. Nothing is created on the way: the settings folder is the window's to make, and a value an
@@ -44,14 +75,13 @@ bool checkPaths(const std::vector<std::string>& paths, std::ostream& err) {
 // it writes nothing.
 std::optional<std::string> prepareSettings(const CliOptions& options, Parameters& settings) {
     if (!options.settingsFile.empty()) {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(options.settingsFile, ec)) {
-            return "cannot read the settings file '" + options.settingsFile + "'";
+        if (auto problem = unreadableSettingsFile(options.settingsFile)) {
+            return "the settings file " + quotedPath(options.settingsFile) + " " + *problem;
         }
-        if (auto error = readSettingsFrom(options.settingsFile, settings)) {
+        if (auto error = readSettingsFrom(options.settingsFile, settings, kGivenSettingsAdvice)) {
             return *error;
         }
-    } else if (auto error = readSettingsFrom(settingsFileLocation(), settings)) {
+    } else if (auto error = readSettingsFrom(settingsFileLocation(), settings, kOwnSettingsAdvice)) {
         return *error;
     }
     for (const auto& [key, value] : options.overrides) {
@@ -67,6 +97,10 @@ std::optional<std::string> prepareSettings(const CliOptions& options, Parameters
         }
     }
     settings = checked;
+    // A pattern that does not compile is refused now, never in the middle of a job.
+    if (auto problem = settingPatternProblem(settings)) {
+        return *problem;
+    }
     if (options.mode) {
         settings.mainModality = *options.mode;
     }
@@ -144,16 +178,20 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         out << "quillmarsh-cli " << kVersion << "\n";
         return kExitOk;
     }
+    // From here on a stop signal ends the run with its own exit status at whatever stage it arrives.
+    installStopSignals();
     if (!checkPaths(options.paths, err)) {
-        return kExitRefused;
+        return stopSignal() != 0 ? exitStatusForStop() : kExitRefused;
     }
 
     Parameters settings;
     if (auto error = prepareSettings(options, settings)) {
         err << "quillmarsh-cli: " << *error << "\n";
-        return kExitRefused;
+        return stopSignal() != 0 ? exitStatusForStop() : kExitRefused;
     }
-    installStopSignals();
+    if (stopSignal() != 0) {
+        return exitStatusForStop();
+    }
     if (settings.mainModality != kModeDigest) {
         try {
             PasswordPair password = readPassword(options, settings.mainModality);
@@ -161,7 +199,7 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
             settings.passwordRetyped = std::move(password.retyped);
         } catch (const PasswordError& e) {
             err << "quillmarsh-cli: " << e.message << "\n";
-            return kExitRefused;
+            return stopSignal() != 0 ? exitStatusForStop() : kExitRefused;
         } catch (const PasswordInterrupted&) {
             return exitStatusForStop();
         }
@@ -169,7 +207,8 @@ int runCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     const bool digestMode = settings.mainModality == kModeDigest;
     const JobKind kind = options.verify ? JobKind::Verification : JobKind::AsModeSays;
-    LogSinkPtr log = attachActivityLog(settings.logFilename);
+    // A terminal's job adds to the log; emptying it would erase the window's jobs of the day.
+    LogSinkPtr log = attachActivityLog(settings.logFilename, LogFileBackend::Start::Append);
     TerminalFrontEnd frontEnd(err, !options.quiet && ::isatty(STDERR_FILENO));
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
     JobSummary summary = JobRunner(settings, frontEnd, frontEnd, kind).run(paths);

@@ -97,34 +97,4 @@ std::string verifyLine(const FileOutcome& outcome) {
     return "FAILED  " + quotedPath(outcome.path) + ": not checked\n";
 }
 
-std::string digestLine(const FileOutcome& outcome) {
-    static const char* const kHex = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t byte : outcome.digest) {
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0x0F];
-    }
-    std::string name;
-    bool escaped = false;
-    for (char c : outcome.path.native()) {
-        switch (c) {
-        case '\\':
-            name += "\\\\";
-            escaped = true;
-            break;
-        case '\n':
-            name += "\\n";
-            escaped = true;
-            break;
-        case '\r':
-            name += "\\r";
-            escaped = true;
-            break;
-        default:
-            name += c;
-        }
-    }
-    return (escaped ? "\\" : "") + hex + "  " + name + "\n";
-}
-
 } // namespace quillmarsh::cli

@@ -21,9 +21,4 @@ std::string doneLine(const FileOutcome& outcome);
 // message on one line), was stopped ("User Break") or never checked ("not checked").
 std::string verifyLine(const FileOutcome& outcome);
 
-// The file's digest as sha256sum and its siblings print it: lower-case hex, two spaces, the path. A
-// path holding a backslash, a line feed or a carriage return is written with those escaped (\\, \n,
-// \r) and the line starts with a backslash, so that "sha256sum -c" reads the name back.
-std::string digestLine(const FileOutcome& outcome);
-
 } // namespace quillmarsh::cli

@@ -185,16 +185,29 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
     std::string output;
     ASSERT_EQ(installInto(prefix, output), 0) << output;
     EXPECT_TRUE(fs::exists(prefix / "bin" / "quillmarsh-cli"));
-    EXPECT_EQ(readText(prefix / "share" / "man" / "man1" / "quillmarsh-cli.1"), readText(kManualPage));
+    // Manual pages go compressed, as Debian's policy asks, and reproducibly: no name or time inside.
+    const fs::path page = prefix / "share" / "man" / "man1" / "quillmarsh-cli.1.gz";
+    ASSERT_EQ(shell("gzip -dc " + quoted(page.string()), output), 0) << output;
+    EXPECT_EQ(output, readText(kManualPage));
+    EXPECT_EQ(readText(page).substr(4, 4), std::string(4, '\0')) << "no time stamp in the gzip header";
     EXPECT_EQ(readText(prefix / "share" / "bash-completion" / "completions" / "quillmarsh-cli"),
               readText(kCompletion));
 
     // man finds the page by the prefix's manual path; bash-completion loads the script by its data folder.
     const std::string manPath = "MANPATH=" + quoted((prefix / "share" / "man").string());
     ASSERT_EQ(shell(manPath + " man -w quillmarsh-cli", output), 0) << output;
-    EXPECT_EQ(output, (prefix / "share" / "man" / "man1" / "quillmarsh-cli.1").string() + "\n");
+    EXPECT_EQ(output, page.string() + "\n");
     ASSERT_EQ(shell(manPath + " MANWIDTH=100 man quillmarsh-cli", output), 0) << output;
     EXPECT_THAT(output, HasSubstr("encrypt, decrypt, digest or verify files from a terminal or a script"));
+    if (QUILLMARSH_WITH_GUI) {
+        ASSERT_EQ(shell(manPath + " MANWIDTH=100 man quillmarsh", output), 0) << output;
+        EXPECT_THAT(output, HasSubstr("encrypt, decrypt and digest files dropped on a small window"));
+        std::string warnings;
+        EXPECT_EQ(shell("groff -man -Tutf8 -ww -z " + quoted((kSourceDir / "doc" / "quillmarsh.1").string()),
+                        warnings),
+                  0);
+        EXPECT_EQ(warnings, "");
+    }
     ASSERT_EQ(shell("XDG_DATA_DIRS=" + quoted((prefix / "share").string()) +
                         " bash -c 'source /usr/share/bash-completion/bash_completion && "
                         "__load_completion quillmarsh-cli && complete -p quillmarsh-cli'",
@@ -202,6 +215,67 @@ TEST(CliInstallTest, InstallPutsTheManualPageAndCompletionWhereTheyAreFound) {
               0)
         << output;
     EXPECT_THAT(output, HasSubstr("-F _quillmarsh_cli quillmarsh-cli"));
+}
+
+TEST(CliInstallTest, DesktopFilesPassTheirValidatorsAndOpenEncryptedFilesInTheWindow) {
+    if (!QUILLMARSH_WITH_GUI) {
+        GTEST_SKIP() << "built without the window program";
+    }
+    Sandbox box;
+    const fs::path prefix = box.root() / "prefix";
+    std::string output;
+    ASSERT_EQ(installInto(prefix, output), 0) << output;
+    const fs::path share = prefix / "share";
+
+    const fs::path desktop = share / "applications" / "quillmarsh.desktop";
+    EXPECT_EQ(shell("desktop-file-validate " + quoted(desktop.string()), output), 0) << output;
+    EXPECT_EQ(output, "") << "hints count too";
+    EXPECT_THAT(readText(desktop), HasSubstr("\nMimeType=application/x-quillmarsh-encrypted;"));
+
+    const fs::path metainfo = share / "metainfo" / "example.quillmarsh.Quillmarsh.metainfo.xml";
+    ASSERT_TRUE(fs::exists(metainfo));
+    EXPECT_EQ(shell("appstreamcli validate --no-net --no-color " + quoted(metainfo.string()), output), 0)
+        << output;
+    const std::regex problem("(^|\n)[EW]: ");
+    EXPECT_FALSE(std::regex_search(output, problem)) << output;
+    EXPECT_THAT(readText(metainfo), HasSubstr("<release version=\"" + std::string(kVersion) + "\""));
+
+    // Every size of the icon theme and the scalable picture, each of its stated size.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string name = std::to_string(size) + "x" + std::to_string(size);
+        const fs::path icon = share / "icons" / "hicolor" / name / "apps" / "quillmarsh.png";
+        ASSERT_EQ(shell("identify -format '%wx%h' " + quoted(icon.string()), output), 0) << output;
+        EXPECT_EQ(output, name);
+    }
+    EXPECT_THAT(readText(share / "icons" / "hicolor" / "scalable" / "apps" / "quillmarsh.svg"),
+                HasSubstr("<svg"));
+
+    // With the package's files in the data folders, a file ending in .aes is an encrypted file, and
+    // Quillmarsh, its only application, opens it.
+    ASSERT_EQ(shell("update-mime-database " + quoted((share / "mime").string()) +
+                        " && update-desktop-database " + quoted((share / "applications").string()),
+                    output),
+              0)
+        << output;
+    writeText(box.data() / "taxes.pdf.aes", "not really encrypted");
+    const std::string dataFolders = "XDG_DATA_HOME=" + quoted((box.root() / "nothing").string()) +
+                                    " XDG_DATA_DIRS=" + quoted(share.string() + ":/usr/share");
+    ASSERT_EQ(shell(dataFolders + " gio info -a standard::content-type " +
+                        quoted((box.data() / "taxes.pdf.aes").string()),
+                    output),
+              0)
+        << output;
+    EXPECT_THAT(output, HasSubstr("standard::content-type: application/x-quillmarsh-encrypted"));
+    // (GIO offers only applications whose program is on the PATH.)
+    ASSERT_EQ(shell(dataFolders + " XDG_CONFIG_HOME=" + quoted((box.root() / "nothing").string()) +
+                        " PATH=" + quoted((prefix / "bin").string()) + ":\"$PATH\"" +
+                        " gio mime application/x-quillmarsh-encrypted",
+                    output),
+              0)
+        << output;
+    EXPECT_THAT(
+        output,
+        HasSubstr("Default application for “application/x-quillmarsh-encrypted”: quillmarsh.desktop"));
 }
 
 TEST(CliInstallTest, InstallGivesFileManagersAWayToHandFilesToTheWindow) {
@@ -262,7 +336,7 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
 
     // Its dependencies come from the libraries the programs link.
     ASSERT_EQ(shell("dpkg-deb -f " + quoted(package.string()) + " Depends", output), 0) << output;
-    for (const std::string library : {"libc6", "libcrypto++", "libtbb", "libzstd"}) {
+    for (const std::string library : {"libc6", "libcrypto++", "libtbb", "libzstd", "xdg-utils"}) {
         EXPECT_THAT(output, HasSubstr(library));
     }
     if (QUILLMARSH_WITH_GUI) {
@@ -273,12 +347,17 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
     ASSERT_EQ(shell("dpkg-deb -x " + quoted(package.string()) + " " + quoted(unpacked.string()), output), 0)
         << output;
     const fs::path usr = unpacked / "usr";
-    std::vector<fs::path> files{"bin/quillmarsh-cli", "share/man/man1/quillmarsh-cli.1",
-                                "share/bash-completion/completions/quillmarsh-cli"};
+    std::vector<fs::path> files{"bin/quillmarsh-cli", "share/man/man1/quillmarsh-cli.1.gz",
+                                "share/bash-completion/completions/quillmarsh-cli",
+                                "share/doc/quillmarsh/copyright", "share/doc/quillmarsh/changelog.gz"};
     if (QUILLMARSH_WITH_GUI) {
         files.insert(files.end(),
-                     {"bin/quillmarsh", "share/applications/quillmarsh.desktop",
-                      "share/pixmaps/quillmarsh.png", "share/quillmarsh/copyrights.txt",
+                     {"bin/quillmarsh", "share/man/man1/quillmarsh.1.gz",
+                      "share/applications/quillmarsh.desktop", "share/pixmaps/quillmarsh.png",
+                      "share/icons/hicolor/48x48/apps/quillmarsh.png",
+                      "share/icons/hicolor/scalable/apps/quillmarsh.svg",
+                      "share/metainfo/example.quillmarsh.Quillmarsh.metainfo.xml",
+                      "share/mime/packages/quillmarsh.xml", "share/quillmarsh/copyrights.txt",
                       "share/kio/servicemenus/quillmarsh.desktop",
                       "share/nemo/actions/quillmarsh.nemo_action", "share/quillmarsh/scripts/Quillmarsh"});
     }
@@ -287,4 +366,24 @@ TEST(CliInstallTest, DebianPackageHoldsTheProgramsAndRuns) {
     }
     ASSERT_EQ(shell(quoted((usr / "bin" / "quillmarsh-cli").string()) + " --version", output), 0) << output;
     EXPECT_EQ(output, "quillmarsh-cli " + std::string(kVersion) + "\n");
+
+    // The maintainer is a real address, set when the build is configured.
+    ASSERT_EQ(shell("dpkg-deb -f " + quoted(package.string()) + " Maintainer", output), 0) << output;
+    EXPECT_THAT(output, ::testing::Not(HasSubstr("@localhost")));
+    EXPECT_THAT(output, ::testing::MatchesRegex(".+ <[^@ ]+@[^@ ]+\\.[^@ ]+>\n"));
+
+    // Debian's own checks find nothing to complain about (in a package Debian would ship: not one of
+    // programs built with sanitizers).
+    if (shell("command -v lintian", output) != 0) {
+        GTEST_SKIP() << "lintian is not installed";
+    }
+    if (QUILLMARSH_SANITIZED) {
+        GTEST_SKIP() << "built with sanitizers";
+    }
+    shell("lintian --display-info --tag-display-limit 0 " + quoted(package.string()), output);
+    EXPECT_FALSE(std::regex_search(output, std::regex("(^|\n)[EW]: "))) << output;
+    if (QUILLMARSH_HARDENED) {
+        // Fortified, with stack protector, position-independent, relocations read-only and bound at start.
+        EXPECT_THAT(output, ::testing::Not(HasSubstr("hardening-no-"))) << output;
+    }
 }

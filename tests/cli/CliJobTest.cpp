@@ -268,6 +268,22 @@ TEST(CliJobTest, DigestModeMatchesStandardTools) {
     }
 }
 
+TEST(CliJobTest, EachRunAddsToTheLogInsteadOfEmptyingIt) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "first\n");
+    writeText(box.data() / "b.txt", "second\n");
+    writeText(box.logFile(), "the window's job of the day\n");
+    ASSERT_EQ(box.run({"-q", "-m", "digest", (box.data() / "a.txt").string()}).status, 0);
+    ASSERT_EQ(box.run({"-q", "-m", "digest", (box.data() / "b.txt").string()}).status, 0);
+    const std::string log = readText(box.logFile());
+    EXPECT_EQ(log.rfind("the window's job of the day\n", 0), 0u) << log;
+    const auto first = log.find((box.data() / "a.txt").string() + " => Digest (sha1) ");
+    const auto second = log.find((box.data() / "b.txt").string() + " => Digest (sha1) ");
+    ASSERT_NE(first, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(first, second);
+}
+
 TEST(CliJobTest, LogLinesFollowTheVerbosity) {
     Sandbox box;
     writeText(box.data() / "a.txt", "a");

@@ -148,6 +148,6 @@ TEST(CliOutputTest, DigestModeNamesAFileItCannotReadAndPrintsTheOthers) {
     ASSERT_EQ(shell("sha256sum '" + (box.data() / "readable.txt").string() + "'", expected), 0);
     EXPECT_EQ(result.out, expected);
     EXPECT_THAT(result.err, HasSubstr("quillmarsh-cli: " + (box.data() / "locked.txt").string() +
-                                      ": Unable to digest file. (Code: 514)\n"));
+                                      ": Unable to digest file: Permission denied (Code: 514)\n"));
     EXPECT_THAT(result.err, HasSubstr("With 1 error(s)"));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,9 +26,14 @@ constexpr unsigned kOrdinaryUser = 65534;
 
 // Hands a tree to the ordinary user, links included (never through them).
 void giveToOrdinaryUser(const fs::path& root) {
-    ::lchown(root.c_str(), kOrdinaryUser, kOrdinaryUser);
+    const auto give = [](const fs::path& path) {
+        if (::lchown(path.c_str(), kOrdinaryUser, kOrdinaryUser) != 0) {
+            throw std::system_error(errno, std::generic_category(), "lchown " + path.string());
+        }
+    };
+    give(root);
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        ::lchown(entry.path().c_str(), kOrdinaryUser, kOrdinaryUser);
+        give(entry.path());
     }
 }
 
@@ -66,7 +73,11 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.standardInput >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, options.standardInput, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!options.folder.empty()) {

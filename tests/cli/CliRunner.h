@@ -30,6 +30,8 @@ struct RunOptions {
     std::vector<std::string> environment{};
     // Run quillmarsh-cli-fast-kdf: the same program, with the modern format's key derivation made cheap.
     bool fastKeyDerivation = false;
+    // A descriptor the program gets as its standard input; -1: /dev/null.
+    int standardInput = -1;
 };
 
 // A job's sandbox: a temporary folder with a home (no settings file: factory defaults), a system

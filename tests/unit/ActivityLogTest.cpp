@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
@@ -265,6 +266,22 @@ TEST_F(ActivityLogTest, EachAttachEmptiesTheFileOnItsFirstRecordOnly) {
     EXPECT_EQ(readAll(logPath), "three\n");
 }
 
+TEST_F(ActivityLogTest, AnAppendingSinkKeepsWhatTheFileHeld) {
+    std::ofstream(logPath) << "the window's job\n";
+    sink = attachActivityLog(logPath.string(), LogFileBackend::Start::Append);
+    ASSERT_TRUE(writeLogRecord("a terminal's job\n"));
+    detachActivityLog(sink);
+    sink = attachActivityLog(logPath.string(), LogFileBackend::Start::Append);
+    ASSERT_TRUE(writeLogRecord("another terminal's job\n"));
+    EXPECT_EQ(readAll(logPath), "the window's job\na terminal's job\nanother terminal's job\n");
+    detachActivityLog(sink);
+
+    // The window's next run starts the log afresh, as before.
+    sink = attachActivityLog(logPath.string());
+    ASSERT_TRUE(writeLogRecord("the window again\n"));
+    EXPECT_EQ(readAll(logPath), "the window again\n");
+}
+
 TEST_F(ActivityLogTest, UnwritableLogReportsFailureAndKeepsTheJob) {
     FileList files;
     files.push_back(record("f"));
@@ -339,6 +356,24 @@ TEST_F(ActivityLogTest, DeletingTheLog) {
     ASSERT_TRUE(writeLogRecord("moved\n"));
     EXPECT_EQ(readAll(moved), "moved\n");
     EXPECT_EQ(readAll(logPath), "new file\n") << "the old path is not the one in the settings any more";
+}
+
+TEST_F(ActivityLogTest, AReaderThatCannotStartOrFailsAtOnceSaysWhy) {
+    EXPECT_EQ(startTextReader((folder / "no such reader").string(), "log.txt"), "No such file or directory");
+    EXPECT_EQ(startTextReader(folder.string(), "log.txt"), "Permission denied");
+    EXPECT_EQ(readerCommandLine("/usr/bin/xdg-open", "/tmp/my log.txt"), "/usr/bin/xdg-open /tmp/my log.txt");
+
+    // A launcher that finds nothing to open the file with ends at once with a failure status.
+    const fs::path launcher = folder / "launcher.sh";
+    std::ofstream(launcher) << "#!/bin/sh\nexit 3\n";
+    fs::permissions(launcher, fs::perms::owner_all);
+    std::promise<std::string> reported;
+    EXPECT_EQ(startTextReader(launcher.string(), "log.txt",
+                              [&](const std::string& why) { reported.set_value(why); }),
+              std::nullopt);
+    auto failure = reported.get_future();
+    ASSERT_EQ(failure.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(failure.get(), "it ended with status 3");
 }
 
 TEST_F(ActivityLogTest, ReaderGetsTheLogPathAsOneArgument) {

@@ -128,6 +128,7 @@ TEST(Dispose, FailureIsRecordedAndThrown) {
     writeTextFile(folder / "placeholder", "x");
     auto record = std::make_unique<SingleFile>(folder / "placeholder");
     record->path = folder / "busy"; // a folder that is not empty cannot be removed
+    record->snapshot = {};          // nor is the folder the file recorded, which alone would refuse it
     EXPECT_THROW(dispose(*record, false, false, 0), std::filesystem::filesystem_error);
     EXPECT_EQ(record->state, kStateFailed);
     ASSERT_EQ(record->messages.size(), 2u);
@@ -136,6 +137,22 @@ TEST(Dispose, FailureIsRecordedAndThrown) {
     EXPECT_EQ(record->messages[0].text, L"Unable to delete " + pathText(folder / "busy"));
     EXPECT_EQ(record->messages[1].kind, MessageKind::Debug);
     EXPECT_EQ(record->messages[1].code, 263);
+}
+
+TEST(Dispose, AnotherFileUnderTheRecordedNameIsNeverDestroyed) {
+    // The record's file was replaced by another one (a new version saved over it, or another job's
+    // result): neither wiped nor removed, and the failure names it.
+    for (bool wipeFirst : {false, true}) {
+        TestFolder folder;
+        auto record = makeFile(folder / "report.txt", "the version the job read");
+        writeTextFile(folder / "newer", "a version saved meanwhile");
+        std::filesystem::rename(folder / "newer", folder / "report.txt");
+        EXPECT_ANY_THROW(dispose(*record, false, wipeFirst, 1));
+        EXPECT_EQ(readTextFile(folder / "report.txt"), "a version saved meanwhile");
+        ASSERT_FALSE(record->messages.empty());
+        EXPECT_EQ(record->messages[0].text, L"Unable to delete " + pathText(folder / "report.txt"));
+        EXPECT_EQ(record->messages[0].code, 263);
+    }
 }
 
 TEST(Dispose, AWipeOnceBegunRunsToItsEndAfterAStopRequest) {

@@ -198,8 +198,11 @@ TEST(JobSafetyTest, ATemporaryThatCannotBeRemovedFailsItsFileAndTheJobGoesOnToIt
     writeLiteFile(folder.data() / "b.lit", plain, settings.modeId, liteKey);
     bool refuse = true;
     ScopedFaults faults([&](FileStep step, const fs::path& path) {
-        // a.lit's decrypted temporary refuses to go; everything else works.
-        if (refuse && step == FileStep::Remove && path.parent_path() == folder.temporaries()) {
+        // a.lit's decrypted temporary refuses to go (named, or without a name and reached through its
+        // descriptor); everything else works.
+        const bool temporary =
+            path.parent_path() == folder.temporaries() || path.string().starts_with("/proc/self/fd/");
+        if (refuse && step == FileStep::Remove && temporary) {
             refuse = false;
             failWith(std::errc::device_or_resource_busy, path);
         }
@@ -307,48 +310,124 @@ TEST(JobSafetyTest, AFileTransformedBeforeAStopIsABreakNotDoneWhenItsResultIsNev
     EXPECT_TRUE(folder.names(folder.temporaries()).empty());
 }
 
-TEST(JobSafetyTest, ASourceThatChangesDuringItsJobIsKeptAndItsResultRemoved) {
-    // Early: the file grows while it is read. Late: it is written after its result was placed, just
-    // before it would go (a result over its own path has then set the source aside under another name).
+TEST(JobSafetyTest, ASourceThatChangesDuringItsJobIsKeptAndItsResultRemovedBeforeItIsPlaced) {
+    // The file grows while it is read: its result is never placed, and the source stays as it is now.
     for (bool inPlace : {false, true}) {
-        for (bool late : {false, true}) {
-            SCOPED_TRACE(std::string(inPlace ? "in place" : "beside") + (late ? ", late" : ", early"));
-            JobFolder folder;
-            const fs::path source = folder.data() / "growing.log";
-            const std::string content = sampleBytes(10 * 1024 * 1024, 6);
-            writeTextFile(source, content);
-            Parameters settings =
-                inPlace ? inPlaceSettings(folder, kModeEncryption) : jobSettings(folder, kModeEncryption);
-            logTo(settings, folder, "minimal");
-            auto appendToSource = [&] {
-                for (const auto& entry : fs::directory_iterator(folder.data())) {
-                    std::ofstream(entry.path(), std::ios::binary | std::ios::app) << "one more line\n";
-                }
-            };
-            RecordingFrontEnd frontEnd;
-            std::atomic<bool> appended{false};
-            if (!late) {
-                frontEnd.onReport = [&] {
-                    if (!appended.exchange(true)) {
-                        appendToSource();
-                    }
-                };
+        SCOPED_TRACE(inPlace ? "in place" : "beside");
+        JobFolder folder;
+        const fs::path source = folder.data() / "growing.log";
+        const std::string content = sampleBytes(10 * 1024 * 1024, 6);
+        writeTextFile(source, content);
+        Parameters settings =
+            inPlace ? inPlaceSettings(folder, kModeEncryption) : jobSettings(folder, kModeEncryption);
+        logTo(settings, folder, "minimal");
+        RecordingFrontEnd frontEnd;
+        std::atomic<bool> appended{false};
+        frontEnd.onReport = [&] {
+            if (!appended.exchange(true)) {
+                std::ofstream(source, std::ios::binary | std::ios::app) << "one more line\n";
             }
-            std::atomic<int> flushes{0};
-            ScopedFaults faults([&](FileStep step, const fs::path&) {
-                if (late && step == FileStep::Flush && ++flushes == 2) {
-                    appendToSource(); // the results are in place now
-                }
-            });
-            LogSinkPtr sink = attachActivityLog(settings.logFilename);
-            JobSummary summary = runJob(settings, {source}, frontEnd);
-            detachActivityLog(sink);
-            EXPECT_EQ(summary.errors, 1u);
-            EXPECT_TRUE(readTextFile(source) == content + "one more line\n");
-            EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("growing.log"));
-            EXPECT_TRUE(folder.names(folder.temporaries()).empty());
-            EXPECT_THAT(logOf(settings.logFilename),
-                        HasSubstr("File changed while it was processed (Code: 518)"));
-        }
+        };
+        LogSinkPtr sink = attachActivityLog(settings.logFilename);
+        JobSummary summary = runJob(settings, {source}, frontEnd);
+        detachActivityLog(sink);
+        EXPECT_EQ(summary.errors, 1u);
+        EXPECT_TRUE(readTextFile(source) == content + "one more line\n");
+        EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("growing.log"));
+        EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+        EXPECT_THAT(logOf(settings.logFilename),
+                    HasSubstr("File changed while it was processed (Code: 518)"));
     }
+}
+
+TEST(JobSafetyTest, ASourceThatChangesAfterItsResultIsPlacedKeepsBothAndNamesThem) {
+    // The source is written after its result was placed, just before it would go: the result is the
+    // only copy of what the job read, the source the only copy of what was written since, so both stay.
+    // A result over its own path has then given the source its other name.
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "beside");
+        JobFolder folder;
+        const fs::path source = folder.data() / "growing.log";
+        const fs::path sourceNow = inPlace ? folder.data() / "growing.log.original" : source;
+        const fs::path result = inPlace ? source : folder.data() / "growing.log.aes";
+        const std::string content = sampleBytes(3 * 1024 * 1024, 6);
+        writeTextFile(source, content);
+        Parameters settings =
+            inPlace ? inPlaceSettings(folder, kModeEncryption) : jobSettings(folder, kModeEncryption);
+        logTo(settings, folder, "minimal");
+        std::atomic<int> flushes{0};
+        ScopedFaults faults([&](FileStep step, const fs::path&) {
+            if (step == FileStep::Flush && ++flushes == 2) { // the results are in place now
+                std::ofstream(sourceNow, std::ios::binary | std::ios::app) << "one more line\n";
+            }
+        });
+        LogSinkPtr sink = attachActivityLog(settings.logFilename);
+        JobSummary summary = runJob(settings, {source});
+        detachActivityLog(sink);
+        EXPECT_EQ(summary.errors, 1u);
+        EXPECT_TRUE(readTextFile(sourceNow) == content + "one more line\n");
+        EXPECT_NE(readTextFile(result).substr(0, 100), content.substr(0, 100)); // encrypted
+        EXPECT_EQ(folder.names(folder.data()).size(), 2u);
+        EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+        EXPECT_THAT(logOf(settings.logFilename),
+                    HasSubstr("File changed while it was processed; the result is kept as " +
+                              result.string() + " and the source as " + sourceNow.string() + " (Code: 518)"));
+
+        // The result is whole: it decrypts to what the job read.
+        fs::rename(sourceNow, folder.root / "changed.log");
+        settings = jobSettings(folder, kModeDecryption);
+        EXPECT_EQ(runJob(settings, {result}).errors, 0u);
+        EXPECT_TRUE(readTextFile(source) == content);
+    }
+}
+
+TEST(JobSafetyTest, WhereLinksAreImpossibleTheSourceIsRenamedAsideAndPutBackWhenPlacingFails) {
+    // A file system without hard links: the source is renamed to its other name instead, and put back
+    // when its result cannot take its path.
+    for (bool placingFails : {true, false}) {
+        SCOPED_TRACE(placingFails ? "placing fails" : "placing works");
+        JobFolder folder;
+        const std::string content = sampleBytes(70000, 8);
+        writeTextFile(folder.data() / "report", content);
+        Parameters settings = inPlaceSettings(folder, kModeEncryption);
+        bool failed = false;
+        ScopedFaults faults([&](FileStep step, const fs::path& path) {
+            if (step == FileStep::Link) {
+                failWith(std::errc::operation_not_permitted, path);
+            }
+            if (placingFails && step == FileStep::Rename && path == folder.data() / "report" && !failed) {
+                failed = true;
+                failWith(std::errc::no_space_on_device, path);
+            }
+        });
+        JobSummary summary = runJob(settings, {folder.data() / "report"});
+        EXPECT_EQ(summary.errors, placingFails ? 1u : 0u);
+        EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("report"));
+        EXPECT_EQ(readTextFile(folder.data() / "report") == content, placingFails);
+        EXPECT_TRUE(folder.names(folder.temporaries()).empty());
+    }
+}
+
+TEST(JobSafetyTest, AResultNeverReplacesAnotherFileThatTookItsSourcesPath) {
+    // Someone saves a new version over the source just as the job gives the source its other name: the
+    // name goes to the new version, which is not the file the job read. The job takes that name back,
+    // leaves the new version where it is, and places nothing.
+    JobFolder folder;
+    writeTextFile(folder.data() / "report", sampleBytes(70000, 9));
+    Parameters settings = inPlaceSettings(folder, kModeEncryption);
+    logTo(settings, folder, "minimal");
+    ScopedFaults faults([&](FileStep step, const fs::path& path) {
+        if (step == FileStep::Link && path.filename() == "report.original") {
+            writeTextFile(folder.root / "newer", "a newer version");
+            fs::rename(folder.root / "newer", folder.data() / "report");
+        }
+    });
+    LogSinkPtr sink = attachActivityLog(settings.logFilename);
+    JobSummary summary = runJob(settings, {folder.data() / "report"});
+    detachActivityLog(sink);
+    EXPECT_EQ(summary.errors, 1u);
+    EXPECT_EQ(readTextFile(folder.data() / "report"), "a newer version");
+    EXPECT_THAT(folder.names(folder.data()), ::testing::ElementsAre("report"));
+    EXPECT_THAT(logOf(settings.logFilename), HasSubstr("File changed while it was processed (Code: 518)"));
+    EXPECT_TRUE(folder.names(folder.temporaries()).empty());
 }

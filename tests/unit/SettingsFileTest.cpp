@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "platform/TextConversion.h"
 #include "settings/ArchiveVersion.h"
 #include "settings/ExtraSettings.h"
 #include "settings/SettingsXml.h"
@@ -8,8 +9,10 @@
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/basic_archive.hpp>
 #include <gtest/gtest.h>
+#include <random>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -225,6 +228,30 @@ TEST(SettingsFileTest, SettingsBeyondTheLayoutLiveInTheirOwnFileBesideIt) {
     EXPECT_EQ(factory.fileFormat, FileFormat::Compatible);
 }
 
+// Something else than a file in the place of the file beside the settings file (a pipe nobody writes to
+// would block a plain open) is told as unreadable, at once, and its settings keep their factory values.
+TEST(SettingsFileTest, NoFileInThePlaceOfTheSettingsBeyondTheLayoutIsToldNotWaitedFor) {
+    TestFolder folder;
+    const auto file = folder / "quillmarsh.xml";
+    ASSERT_EQ(saveSettingsTo(Parameters(kScreen), file), std::nullopt);
+    const auto extra = folder / "quillmarsh-extra.conf";
+    for (const bool pipe : {true, false}) {
+        std::filesystem::remove(extra);
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(extra.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(extra);
+        }
+        Parameters loaded(kScreen);
+        const auto problem = loadSettingsFrom(file, loaded, kScreen);
+        ASSERT_TRUE(problem.has_value()) << (pipe ? "pipe" : "folder");
+        EXPECT_NE(problem->find("Unable to read the settings file '" + extra.string() + "'"),
+                  std::string::npos)
+            << *problem;
+        EXPECT_EQ(loaded.fileFormat, FileFormat::Compatible);
+    }
+}
+
 TEST(SettingsFileTest, ReadsAHandWrittenVersion20File) {
     Parameters p(kScreen);
     readSettingsXml(readTextFile(kFixtures / "version20.xml"), p);
@@ -289,20 +316,24 @@ TEST(SettingsFileTest, DamagedFilesKeepWhatWasReadBeforeTheError) {
     struct Case {
         const char* file;
         std::set<std::string> readFromFile; // every other field keeps its factory value
-        const char* errorMessage;
+        const char* errorMessage;           // the start of the message: the line, then the element
+        int code;
     };
     auto firstKeys = [](std::size_t count) {
         return std::set<std::string>(kKeys.begin(), kKeys.begin() + count);
     };
     std::set<std::string> beforeMissing = firstKeys(6);
     const Case cases[] = {
-        {"out_of_order.xml", firstKeys(1), "XML start/end tag mismatch - aes.filenameMangling"},
-        {"missing_element.xml", beforeMissing, "XML start/end tag mismatch - aes.wipingPassCounter"},
-        {"bad_value.xml", firstKeys(30), "input stream error"},
-        {"truncated.xml", firstKeys(19), "input stream error"},
-        {"newer_class_version.xml", {}, "class version _globalStatus"},
-        {"newer_archive_version.xml", {}, "unsupported version"},
-        {"garbage.xml", {}, nullptr},
+        {"out_of_order.xml", firstKeys(1),
+         "line 6: <aes.filenameExtension> where <aes.filenameMangling> belongs", 1},
+        {"missing_element.xml", beforeMissing,
+         "line 11: <aes.recursiveSubdirectory> where <aes.wipingPassCounter> belongs", 1},
+        {"bad_value.xml", firstKeys(30),
+         "line 35: the value of <aes.cHunkSizeInMB> is 'many', not a whole number", 8},
+        {"truncated.xml", firstKeys(19), "line 24, column 2: unclosed token inside <_globalStatus>", 1},
+        {"newer_class_version.xml", {}, "line 4: class version 2 of <_globalStatus> is newer than 1", 11},
+        {"newer_archive_version.xml", {}, "line 3: archive version 21 is newer than 20", 4},
+        {"garbage.xml", {}, "line 1, column 1: syntax error", 1},
     };
     for (const Case& c : cases) {
         Parameters p(kScreen);
@@ -314,11 +345,9 @@ TEST(SettingsFileTest, DamagedFilesKeepWhatWasReadBeforeTheError) {
                                    "settings or, even better, restore configuration to default values "
                                    "(goto Settings|Miscellaneus|Restore factory settings).\n\nError Msg = '";
         EXPECT_TRUE(message->starts_with(prefix)) << *message;
-        if (c.errorMessage != nullptr) {
-            EXPECT_NE(message->find(std::string("Error Msg = '") + c.errorMessage), std::string::npos)
-                << *message;
-        }
-        EXPECT_TRUE(message->ends_with(")")) << *message;
+        EXPECT_NE(message->find(std::string("Error Msg = '") + c.errorMessage), std::string::npos)
+            << *message;
+        EXPECT_TRUE(message->ends_with("' (Code=" + std::to_string(c.code) + ")")) << *message;
 
         const auto actual = fieldLines(p);
         for (const std::string& key : kKeys) {
@@ -329,6 +358,161 @@ TEST(SettingsFileTest, DamagedFilesKeepWhatWasReadBeforeTheError) {
             EXPECT_EQ(actual.at(key), expected.at(key)) << c.file << " " << key;
         }
     }
+}
+
+namespace {
+
+// The factory settings file with one line (0-based) replaced; lines 4 to 45 hold the 42 settings.
+std::string withLine(std::size_t index, const std::string& replacement) {
+    auto all = lines(writeSettingsXml(Parameters(kScreen)));
+    all.at(index) = replacement;
+    std::string text;
+    for (const auto& line : all) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+std::string element(const std::string& key, const std::string& value) {
+    return "\t<" + key + ">" + value + "</" + key + ">";
+}
+
+} // namespace
+
+// Opening and closing tags, attributes and values are checked against the file's layout, and each
+// refusal names its line and its element; what the check lets through, the archive reads.
+TEST(SettingsFileTest, TagsAttributesAndValuesAreCheckedWithTheirLine) {
+    const std::string longName(500000, 'x');
+    struct Case {
+        std::string label;
+        std::string text;
+        std::string message; // empty: the file loads
+        int code;
+        std::size_t loaded; // the settings read from the file before the problem
+    };
+    const std::vector<Case> cases{
+        {"a foreign opening tag", withLine(4, "\t<aes.other>0</aes.turnOnWipingforTempFiles>"),
+         "line 5: <aes.other> where <aes.turnOnWipingforTempFiles> belongs", 1, 0},
+        {"a foreign closing tag", withLine(5, "\t<aes.filenameMangling>1</aes.other>"),
+         "line 6, column 27: mismatched tag: </aes.other> does not close <aes.filenameMangling>", 1, 1},
+        {"a closing tag of 500,000 characters",
+         withLine(5, "\t<aes.filenameMangling>1</aes.filenameMangling" + longName + ">"),
+         "line 6, column 27: mismatched tag: </aes.filenameMangling" + std::string(40, 'x') +
+             "... (500020 characters)> does not close <aes.filenameMangling>",
+         1, 1},
+        {"an opening tag of 500,000 characters", withLine(6, "\t<" + longName + ">1</" + longName + ">"),
+         "line 7: <" + std::string(60, 'x') +
+             "... (500000 characters)> where <aes.filenameExtension> belongs",
+         1, 2},
+        {"a signature of 100,000 characters",
+         withLine(2, "<boost_serialization signature=\"" + std::string(100000, 's') + "\" version=\"20\">"),
+         "line 3: the signature of <boost_serialization> is '" + std::string(60, 's') +
+             "... (100000 characters)', not 'serialization::archive'",
+         3, 0},
+        {"an unknown root attribute",
+         withLine(2, "<boost_serialization signature=\"serialization::archive\" version=\"20\" x=\"1\">"),
+         "line 3: <boost_serialization> has an attribute 'x'", 1, 0},
+        {"a wrong class id", withLine(3, "<_globalStatus class_id=\"7\" tracking_level=\"0\" version=\"1\">"),
+         "line 4: the class_id of <_globalStatus> is '7', not '0'", 1, 0},
+        {"an attribute on a setting",
+         withLine(10, "\t<aes.wipingPassCounter x=\"1\">3</aes.wipingPassCounter>"),
+         "line 11: <aes.wipingPassCounter> has an attribute 'x'; a setting has none", 1, 6},
+        {"an element inside a setting", withLine(13, element("aes.includeSearchPattern", "<b>.*</b>")),
+         "line 14: the element <b> inside <aes.includeSearchPattern>", 1, 9},
+        {"a comment inside a value", withLine(13, element("aes.includeSearchPattern", ".*<!-- all -->")),
+         "line 14: the value of <aes.includeSearchPattern> holds markup", 1, 9},
+        {"a CDATA section inside a value",
+         withLine(13, element("aes.includeSearchPattern", "<![CDATA[.*]]>")),
+         "line 14: the value of <aes.includeSearchPattern> holds markup", 1, 9},
+        {"a boolean of 2", withLine(4, element("aes.turnOnWipingforTempFiles", "2")),
+         "line 5: the value of <aes.turnOnWipingforTempFiles> is '2', not 0 or 1", 8, 0},
+        {"a huge number", withLine(10, element("aes.wipingPassCounter", "99999999999999999999")),
+         "line 11: the value of <aes.wipingPassCounter> is '99999999999999999999', outside -2147483648 to "
+         "2147483647",
+         8, 6},
+        {"a number one past the range", withLine(10, element("aes.wipingPassCounter", "-2147483649")),
+         "line 11: the value of <aes.wipingPassCounter> is '-2147483649', outside", 8, 6},
+        {"text for a number", withLine(10, element("aes.wipingPassCounter", "3x")),
+         "line 11: the value of <aes.wipingPassCounter> is '3x', not a whole number", 8, 6},
+        {"an element after the last setting",
+         withLine(45, element("aes.showNormal", "1") + element("aes.extra", "1")),
+         "line 46: the element <aes.extra> follows the last setting, <aes.showNormal>", 1, 42},
+        {"a missing last setting", withLine(45, ""),
+         "line 47: <_globalStatus> ends where <aes.showNormal> belongs", 1, 41},
+        {"text between settings", withLine(45, element("aes.showNormal", "1") + "stray"),
+         "line 46: the text 'stray' inside <_globalStatus> belongs to no setting", 1, 42},
+        {"entities declared",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE boost_serialization [<!ENTITY a \"aaaa\">]>\n",
+         "line 2: the document type declaration may only name boost_serialization", 1, 0},
+        {"junk after the archive", writeSettingsXml(Parameters(kScreen)) + "<more/>",
+         "line 50, column 1: junk after document element", 1, 42},
+        {"more than 1 MiB", withLine(13, element("aes.includeSearchPattern", std::string(1 << 20, 'a'))),
+         "the file has 1051183 bytes; a settings file has no more than 1048576", 1, 0},
+        // Let through: what the archive itself writes, and what XML writes in other words.
+        {"an empty-element tag", withLine(14, "\t<aes.excludeSearchPattern/>"), "", 0, 42},
+        {"numbers with a sign, zeros and blanks", withLine(10, element("aes.wipingPassCounter", " +004 ")),
+         "", 0, 42},
+        {"comments between settings",
+         withLine(12, "<!-- mine -->" + element("aes.caseSensitiveSearchMode", "0")), "", 0, 42},
+        {"a byte order mark", "\xEF\xBB\xBF" + writeSettingsXml(Parameters(kScreen)), "", 0, 42},
+        {"single-quoted attributes",
+         withLine(3, "<_globalStatus class_id='0' tracking_level='0' version='1'>"), "", 0, 42},
+    };
+    for (const Case& c : cases) {
+        Parameters p(kScreen);
+        p.wipingPassCounter = 5; // a value a setting read from the file replaces
+        std::optional<SettingsFileError> error;
+        try {
+            readSettingsXml(c.text, p);
+        } catch (const SettingsFileError& e) {
+            error = e;
+        }
+        if (c.message.empty()) {
+            EXPECT_FALSE(error) << c.label << ": " << error->what();
+        } else {
+            ASSERT_TRUE(error) << c.label;
+            EXPECT_TRUE(std::string(error->what()).starts_with(c.message))
+                << c.label << ": " << error->what();
+            EXPECT_LT(std::string(error->what()).size(), 400u) << c.label;
+            EXPECT_EQ(error->code, c.code) << c.label;
+        }
+        EXPECT_EQ(p.wipingPassCounter, c.loaded > 6 ? (c.label.starts_with("numbers") ? 4 : 3) : 5)
+            << c.label;
+    }
+}
+
+// Whatever bytes the texts of the settings hold (a path need not be UTF-8), the file the archive writes
+// is read back the same.
+TEST(SettingsFileTest, AnyBytesInTextsSurviveARoundTrip) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 200; ++round) {
+        auto bytes = [&] {
+            std::string text;
+            const std::size_t length = random() % 40;
+            for (std::size_t i = 0; i < length; ++i) {
+                text += static_cast<char>(1 + random() % 255);
+            }
+            return text;
+        };
+        Parameters saved(kScreen);
+        saved.logFilename = bytes();
+        saved.textReaderPath = bytes();
+        saved.tempPath = bytes();
+        saved.includeSearchPattern = widen(bytes());
+        saved.encryptWithoutCompressionList = widen(bytes());
+        Parameters loaded(kScreen);
+        const std::string text = writeSettingsXml(saved);
+        ASSERT_NO_THROW(readSettingsXml(text, loaded)) << text;
+        EXPECT_EQ(writeSettingsXml(loaded), text);
+    }
+}
+
+TEST(SettingsFileTest, ParsingErrorTextCarriesAdviceAfterTheSuggestion) {
+    EXPECT_EQ(settingsParsingErrorText("/s.xml", "line 3: why", 4, "From a terminal: do this."),
+              "Errors while parsing /s.xml (configuration file).\n\n"
+              "It's suggested to check the whole program settings or, even better, restore configuration "
+              "to default values (goto Settings|Miscellaneus|Restore factory settings). From a terminal: do "
+              "this.\n\nError Msg = 'line 3: why' (Code=4)");
 }
 
 TEST(SettingsFileTest, ParsingErrorTextIsExact) {

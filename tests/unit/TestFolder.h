@@ -13,8 +13,10 @@ namespace quillmarsh::test {
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TestFolder {
   public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillmarsh-test-XXXXXX").string();
+    TestFolder() : TestFolder(std::filesystem::temp_directory_path()) {}
+    // The same under another folder.
+    explicit TestFolder(const std::filesystem::path& base) {
+        std::string pattern = (base / "quillmarsh-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }

@@ -23,6 +23,7 @@ enum class ErrorCode : std::int32_t {
     Reduce = 516,
     DestinationTaken = 517, // the result's name belongs to another file of the job
     SourceChanged = 518,    // the source changed while its job ran
+    InUse = 519,            // another job works on the file
 };
 
 } // namespace quillmarsh

@@ -23,6 +23,10 @@ struct FileMessage {
     std::wstring text;
     std::int32_t code = 0;
     boost::posix_time::ptime time; // local wall clock, microseconds
+    // An Error told for a line that names the user's file (the command line's): what failed, naming no
+    // temporary, and the system's reason where there is one. Empty: the text says it. The log never
+    // shows it.
+    std::wstring forUser{};
 };
 
 } // namespace quillmarsh

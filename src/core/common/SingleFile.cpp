@@ -30,6 +30,7 @@ SingleFile::SingleFile(std::filesystem::path p, std::int32_t o) {
 
 std::unique_ptr<SingleFile> SingleFile::cloneRecord() const {
     auto copy = std::unique_ptr<SingleFile>(new SingleFile(path, origin));
+    copy->unnamed = unnamed;
     copy->size = size;
     copy->creationTime = creationTime;
     copy->lastWriteTime = lastWriteTime;
@@ -60,9 +61,14 @@ void SingleFile::setPath(std::filesystem::path newPath, std::int32_t newOrigin) 
     snapshot = status.snapshot;
 }
 
-void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t code) {
-    messageOwner->messages.push_back(
-        FileMessage{kind, std::move(text), code, boost::posix_time::microsec_clock::local_time()});
+void SingleFile::addMessage(MessageKind kind, std::wstring text, std::int32_t code, std::wstring forUser) {
+    messageOwner->messages.push_back(FileMessage{
+        kind, std::move(text), code, boost::posix_time::microsec_clock::local_time(), std::move(forUser)});
+}
+
+void SingleFile::takeFileOf(const SingleFile& other) {
+    setPath(other.path, other.origin);
+    unnamed = other.unnamed;
 }
 
 bool SingleFile::hasMessage(MessageKind kind) const {

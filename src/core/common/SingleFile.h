@@ -3,13 +3,16 @@
 #include "common/EncryptedFileHeader.h"
 #include "common/ErrorCode.h"
 #include "common/FileMessage.h"
+#include "platform/FileLock.h"
 #include "platform/FileStatus.h"
 #include "platform/TemporaryFile.h"
+#include "platform/UnnamedFile.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tbb/concurrent_vector.h>
 #include <vector>
@@ -49,8 +52,9 @@ class SingleFile {
     // Points the record at another file and re-reads size and times.
     void setPath(std::filesystem::path newPath, std::int32_t newOrigin);
 
-    // Appends a message to the record named by messageOwner, stamped with the local time.
-    void addMessage(MessageKind kind, std::wstring text, std::int32_t code = 0);
+    // Appends a message to the record named by messageOwner, stamped with the local time; forUser as
+    // FileMessage has it.
+    void addMessage(MessageKind kind, std::wstring text, std::int32_t code = 0, std::wstring forUser = {});
     void addMessage(MessageKind kind, std::wstring text, ErrorCode code) {
         addMessage(kind, std::move(text), static_cast<std::int32_t>(code));
     }
@@ -62,8 +66,17 @@ class SingleFile {
 
     bool isGeneratedName() const { return origin == kOriginBesideFile || origin == kOriginTempFolder; }
 
+    // Points the record at the file another record stands for, unnamed or not.
+    void takeFileOf(const SingleFile& other);
+
     std::filesystem::path path;
     std::int32_t origin = kOriginGiven;
+    // A temporary without a name (origin 1 or 2): the open file it lives in, shared by the records that
+    // stand for it; path is then the descriptor's path in /proc.
+    std::shared_ptr<UnnamedFile> unnamed;
+    // A source: the job's lock on it, against other jobs. Disposal lets it go just before the file's name
+    // goes (a file removed while it is still open would linger until the job ends).
+    std::optional<FileLock> lock;
     std::uint64_t size = 0;
     std::int64_t creationTime = 0;
     std::int64_t lastWriteTime = 0;

@@ -9,6 +9,7 @@
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
+#include "settings/SettingPatterns.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 
 namespace quillmarsh {
@@ -87,15 +87,25 @@ bool skipCompression(const SingleFile& dropped, const Parameters& settings) {
     std::wstring text = pathText(dropped.path);
     std::size_t cut = text.find_last_of(L"/\\");
     std::wstring name = cut == std::wstring::npos ? text : text.substr(cut + 1);
+    // Each worker compiles the pattern once per job's settings, not once per file.
+    struct CompiledPattern {
+        std::wstring text;
+        bool caseSensitive = false;
+        std::optional<FileNamePattern> pattern;
+    };
+    thread_local CompiledPattern compiled;
     try {
-        auto flags = std::regex::extended;
-        if (!settings.caseSensitiveSearchingCompressionMode) {
-            flags |= std::regex::icase;
+        if (!compiled.pattern || compiled.text != settings.encryptWithoutCompressionList ||
+            compiled.caseSensitive != settings.caseSensitiveSearchingCompressionMode) {
+            compiled.pattern.reset();
+            compiled.pattern.emplace(noCompressionPattern(settings));
+            compiled.text = settings.encryptWithoutCompressionList;
+            compiled.caseSensitive = settings.caseSensitiveSearchingCompressionMode;
         }
-        std::wregex expression(settings.encryptWithoutCompressionList, flags);
-        return std::regex_match(name, expression);
+        return compiled.pattern->matchesWhole(name);
     } catch (const std::exception&) {
-        // An expression that cannot be built or matched never fails a job: the file is stored as it is.
+        // An expression that cannot be built or matched never fails a file: it is stored as it is. (A job
+        // checks the pattern before it starts, so only a name the engine gives up on comes here.)
         return true;
     }
 }

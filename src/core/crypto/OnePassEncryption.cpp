@@ -66,7 +66,10 @@ std::uint64_t encryptInOnePass(SingleFile& destination, SingleFile& source, cons
                                const CryptoPP::SecByteBlock& fileKey) {
     FirstFailure<Stage> failure;
     try {
-        const std::uint64_t sourceSize = source.size; // as recorded: bytes added since are not part of it
+        // As recorded: bytes added since are not part of it. A block read in place inside its file starts
+        // at its offset and ends at its size.
+        const std::uint64_t sourceStart = source.offset;
+        const std::uint64_t sourceSize = source.size - source.offset;
         const std::filesystem::path display = destination.displayPath();
         ProgressSink* target = destination.progressTarget;
         const double factor = destination.progressFactor * (choice.compress ? 3.0 : 2.0);
@@ -108,7 +111,7 @@ std::uint64_t encryptInOnePass(SingleFile& destination, SingleFile& source, cons
                     const auto wanted = static_cast<std::size_t>(
                         std::min<std::uint64_t>(kCipherStepSize, sourceSize - offset));
                     piece.plain.resize(wanted);
-                    if (input.readAt(piece.plain.data(), wanted, offset) != wanted) {
+                    if (input.readAt(piece.plain.data(), wanted, sourceStart + offset) != wanted) {
                         throw std::runtime_error("Unexpected end of file " + source.path.string());
                     }
                 });

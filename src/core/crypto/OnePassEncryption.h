@@ -19,7 +19,8 @@ struct EncryptionChoice {
     ModeId mode = kModeNone;
 };
 
-// Encrypts the first source.size bytes of the source's file into destination.path (created or truncated),
+// Encrypts the bytes of the source's file from source.offset up to source.size (the whole file as it was
+// recorded, or a block of it read in place) into destination.path (created or truncated),
 // reading the source once: the content digest, the compression (when chosen) and the encryption run as
 // overlapping stages over 4 MiB pieces, and the body goes straight behind the room kept for the header,
 // which is written last in its place. Afterwards the source record holds the digest, digestId,

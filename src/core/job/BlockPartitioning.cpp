@@ -24,116 +24,63 @@ constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::size_t kSplitRead = 20 * kMiB;
 constexpr std::size_t kJoinRead = 10 * kMiB;
 
-// Removes the files of pieces made so far; a piece that is already gone is no failure.
-void disposePieces(const std::vector<TemporaryPath>& pieces, SingleFile& owner, const Parameters& settings) {
-    for (const auto& piece : pieces) {
-        if (piece.origin == kOriginGiven) {
-            continue;
-        }
-        std::error_code ec;
-        if (!std::filesystem::exists(piece.path, ec)) {
-            continue;
-        }
-        try {
-            SingleFile record(piece.path, piece.origin);
-            record.messageOwner = &owner;
-            disposeQuietly(&record, settings);
-        } catch (const std::exception&) {
-            // the piece vanished between the two looks
-        }
-    }
-}
-
-// The length of every block of a split but the last: the smallest whole number of 20 MiB reads that is
-// not below the block size, since a block file is closed only after a whole read.
-std::uint64_t splitBlockLength(const Parameters& settings) {
-    const std::uint64_t blockSize =
-        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(settings.cHunkSizeInMB) * kMiB);
-    return (blockSize + kSplitRead - 1) / kSplitRead * kSplitRead;
-}
-
-// Cuts the file into block files: every block but the last holds splitBlockLength bytes, and the last the
-// rest, so a file whose size is a multiple of that length ends in an empty block. The blocks are copied
-// in parallel, in 20 MiB steps, each followed by a progress report and a stop test. Pieces made so far
-// stay in pieces when it throws, so the caller can remove them.
-void splitFile(SingleFile& file, const Parameters& settings, std::vector<TemporaryPath>& pieces) {
-    const auto& display = file.displayPath();
-    postProgress(file.progressTarget, 0.0, display);
-    FileHandle in(file.path, O_RDONLY);
-    const std::uint64_t length = splitBlockLength(settings);
+// The blocks of a partitioned file, read in place: every block but the last holds partitionBlockBytes,
+// and the last the rest, so a file whose size is a multiple of that length ends in an empty block. Nothing
+// of the file is copied, so no piece of it outlives the job anywhere else.
+void appendBlocksInPlace(SingleFile& file, const Parameters& settings, FileList& blockList) {
+    const std::uint64_t length = settings.partitionBlockBytes;
     const std::uint64_t count = file.size / length + 1;
+    std::vector<std::unique_ptr<SingleFile>> made;
     for (std::uint64_t i = 0; i < count; ++i) {
-        pieces.push_back(createTemporaryFor(file.path, settings));
-    }
-    const TaskHandOver handOver;
-    tbb::parallel_for(std::uint64_t{0}, count, handOver.task([&](std::uint64_t i) {
-        FileHandle out(pieces[i].path, O_WRONLY | O_NOFOLLOW);
-        const std::uint64_t begin = i * length;
-        copyRange(in, begin, out, 0, std::min(length, file.size - begin), kSplitRead,
-                  [&](std::uint64_t bytes) {
-                      progressStep(file.progressTarget, file.progressFactor, bytes, display);
-                  });
-    }));
-    handOver.joined();
-    postProgress(file.progressTarget, 0.0, display);
-}
-
-void appendBlocks(SingleFile& file, const std::vector<TemporaryPath>& pieces, FileList& blockList) {
-    std::uint64_t number = 0;
-    for (const auto& piece : pieces) {
-        auto block = std::make_unique<SingleFile>(piece.path, piece.origin);
-        if (piece.origin == kOriginGiven) {
-            // The file is its own only block: it is read as the file was found, so a file that grows in
-            // the meantime gives a digest and a payload over the same bytes.
-            block->size = file.size;
-            block->snapshot = file.snapshot;
-        }
-        block->header = file.header;
-        block->blockNumber = ++number;
-        block->blockCount = pieces.size();
+        auto block = file.cloneRecord();
+        block->offset = i * length;
+        block->size = std::min(file.size, block->offset + length); // a block read in place ends at its size
+        block->blockNumber = i + 1;
+        block->blockCount = count;
         block->parent = &file;
+        block->state = kStateUntouched;
+        made.push_back(std::move(block));
+    }
+    for (auto& block : made) {
         file.blocks.push_back(block.get());
         blockList.push_back(std::move(block));
     }
-    file.blockCount = pieces.size();
+    file.blockCount = count;
+}
+
+// The file is its own only block. It is read as the file was found, so a file that grows in the
+// meantime gives a digest and a payload over the same bytes.
+void appendWholeBlock(SingleFile& file, FileList& blockList) {
+    auto block = std::make_unique<SingleFile>(file.path, kOriginGiven);
+    block->size = file.size;
+    block->snapshot = file.snapshot;
+    block->header = file.header;
+    block->blockNumber = 1;
+    block->blockCount = 1;
+    block->parent = &file;
+    file.blocks.push_back(block.get());
+    blockList.push_back(std::move(block));
+    file.blockCount = 1;
 }
 
 } // namespace
 
 void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& blockList) {
-    std::vector<TemporaryPath> pieces;
     // The modern format needs no partitioning: its chunks use every core on one file.
     const bool partition = settings.fileFormat == FileFormat::Compatible && settings.useMultithreading &&
                            settings.useCHUNKing && file.header.version() == kVersionNotRecognised &&
-                           file.size > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB;
-    if (partition) {
-        try {
-            splitFile(file, settings, pieces);
-        } catch (...) {
-            disposePieces(pieces, file, settings);
-            if (isUserBreak(std::current_exception())) {
-                file.state = kStateFailed;
-                file.addMessage(MessageKind::Fatal, L"User Break");
-                return;
-            }
-            // Not a failure of the file: it goes on as one block.
-            pieces.clear();
-            file.addMessage(MessageKind::Warning, L"Mapping error. Try to continue without partitioning.",
-                            ErrorCode::Mapping);
-            file.addMessage(MessageKind::Debug, currentErrorText(), ErrorCode::Mapping);
-        }
-    }
-    if (pieces.empty()) {
-        pieces.push_back({file.path, kOriginGiven});
-    }
+                           file.size > settings.partitionThresholdBytes;
     try {
-        appendBlocks(file, pieces, blockList);
+        if (partition) {
+            appendBlocksInPlace(file, settings, blockList);
+        } else {
+            appendWholeBlock(file, blockList);
+        }
     } catch (...) {
-        disposePieces(pieces, file, settings);
         recordCurrentFailure(file, ErrorCode::Mapping, L"Unable to map file");
         return;
     }
-    file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(pieces.size()) + L")");
+    file.addMessage(MessageKind::Info, L"Mapped (" + std::to_wstring(file.blockCount) + L")");
     file.state = kStateDone;
 }
 
@@ -258,7 +205,7 @@ bool checkVerifiedBlocks(SingleFile& file) {
     return false;
 }
 
-void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
+void joinBlocks(SingleFile& file, const SingleFile& destination) {
     // Every block's place in the result is known from the sizes, so the blocks are copied in parallel.
     std::vector<std::uint64_t> offsets;
     std::uint64_t total = 0;
@@ -266,7 +213,7 @@ void joinBlocks(SingleFile& file, const std::filesystem::path& destination) {
         offsets.push_back(total);
         total += block->size;
     }
-    FileHandle out(destination, O_WRONLY | O_NOFOLLOW);
+    FileHandle out = openTemporaryForWriting(destination);
     const auto& display = file.displayPath();
     const TaskHandOver handOver;
     tbb::parallel_for(std::size_t{0}, file.blocks.size(), handOver.task([&](std::size_t i) {

@@ -27,7 +27,8 @@ void mapForVerification(SingleFile& file, FileList& blockList, const Parameters&
 // the reason as an Error.
 bool checkVerifiedBlocks(SingleFile& file);
 
-// Joins the file's blocks, in order, into destination. Throws on failure or user break.
-void joinBlocks(SingleFile& file, const std::filesystem::path& destination);
+// Joins the file's blocks, in order, into the temporary destination stands for. Throws on failure or user
+// break.
+void joinBlocks(SingleFile& file, const SingleFile& destination);
 
 } // namespace quillmarsh

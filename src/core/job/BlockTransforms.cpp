@@ -37,10 +37,16 @@ class BlockTemporaries {
     BlockTemporaries(const BlockTemporaries&) = delete;
     BlockTemporaries& operator=(const BlockTemporaries&) = delete;
 
-    // A new temporary whose messages and progress belong to the block.
-    SingleFile& make() {
-        TemporaryPath temporary = createTemporaryFor(block_.path, settings_);
-        auto record = std::make_unique<SingleFile>(temporary.path, temporary.origin);
+    // A new temporary whose messages and progress belong to the block; one for decrypted content has no
+    // name while it is written, where the file system allows it.
+    SingleFile& make(bool plaintext) {
+        std::unique_ptr<SingleFile> record;
+        if (plaintext) {
+            record = createPlaintextTemporaryFor(block_.path, settings_);
+        } else {
+            TemporaryPath temporary = createTemporaryFor(block_.path, settings_);
+            record = std::make_unique<SingleFile>(temporary.path, temporary.origin);
+        }
         record->messageOwner = &block_;
         record->progressTarget = block_.progressTarget;
         record->progressFactor = block_.progressFactor;
@@ -85,7 +91,7 @@ void failBlock(SingleFile& block, const wchar_t* what) {
 std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys& keys,
                                                const Parameters& settings, bool compress) {
     BlockTemporaries temporaries(block, settings);
-    SingleFile& encrypted = temporaries.make();
+    SingleFile& encrypted = temporaries.make(false);
     block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
     EncryptionChoice choice;
     choice.digestId = settings.encryptionDigestId;
@@ -102,8 +108,8 @@ std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys&
     }
     // Later steps move the encrypted bytes; progress counts them as the bytes they stand for.
     if (compress && block.payloadSize > 0) {
-        encrypted.progressFactor =
-            static_cast<double>(block.size) / static_cast<double>(block.payloadSize) * block.progressFactor;
+        encrypted.progressFactor = static_cast<double>(block.size - block.offset) /
+                                   static_cast<double>(block.payloadSize) * block.progressFactor;
     }
     return temporaries.keep(encrypted);
 }
@@ -113,7 +119,7 @@ std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys&
 std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKeys& keys,
                                                  const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    SingleFile& decrypted = temporaries.make();
+    SingleFile& decrypted = temporaries.make(true);
     auto sink = fileContentSink(decrypted.path);
     decryptInOnePass(decrypted, block, *sink, settings.cipherId, settings.modeId, keys.fileKey,
                      block.header.headerSize());
@@ -125,7 +131,7 @@ std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKey
 std::unique_ptr<SingleFile> decryptModernFormat(SingleFile& block, const JobKeys& keys,
                                                 const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
-    SingleFile& decrypted = temporaries.make();
+    SingleFile& decrypted = temporaries.make(true);
     try {
         modern::decryptModern(decrypted, block, decrypted.path, *keys.modern);
     } catch (const modern::ModernFileError& e) {
@@ -146,7 +152,7 @@ std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys&
                                                const Parameters& settings) {
     BlockTemporaries temporaries(block, settings);
     const CompressionId compressionId = block.header.compressionId();
-    SingleFile& decrypted = temporaries.make();
+    SingleFile& decrypted = temporaries.make(true);
     decryptLiteFile(decrypted, block, settings.modeId, keys.liteKey, block.header.headerSize(),
                     block.header.originalSize());
     std::wstring digestText;
@@ -157,18 +163,19 @@ std::unique_ptr<SingleFile> decryptLiteEdition(SingleFile& block, const JobKeys&
     if (compressionId == kCompressionNone) {
         return temporaries.keep(decrypted);
     }
-    SingleFile& decompressed = temporaries.make();
+    SingleFile& decompressed = temporaries.make(true);
     decompressFile(decompressed, decrypted, compressionId);
     temporaries.dispose(decrypted);
     return temporaries.keep(decompressed);
 }
 
-// The block now stands for its transformed form: its own file, a piece of a partitioned file, goes.
+// The block now stands for its transformed form: its own file, a temporary piece of a partitioned file,
+// goes (a block read in place from its file is the file, and stays).
 void takeResult(SingleFile& block, std::unique_ptr<SingleFile> result, const Parameters& settings) {
-    if (block.parent->blockCount > 1) {
+    if (block.isGeneratedName()) {
         disposeWithSettings(block, settings);
     }
-    block.setPath(result->path, result->origin);
+    block.takeFileOf(*result);
     block.progressFactor = result->progressFactor;
     block.state = kStateDone;
 }
@@ -212,7 +219,7 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
     try {
         takeResult(block, encryptToTemporary(block, keys, settings, compress), settings);
     } catch (...) {
-        if (file.blockCount > 1) {
+        if (block.isGeneratedName()) {
             disposeQuietly(&block, settings);
         }
         failBlock(block, L"Unable to encrypt");
@@ -220,7 +227,6 @@ void encryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
 }
 
 void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& settings) {
-    SingleFile& file = *block.parent;
     const bool lite = block.header.version() == kVersionLite;
     if (!readyForDecryption(block, L"File not encrypted", L"Decrypt skipped ")) {
         return;
@@ -233,7 +239,7 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
         result->progressFactor = block.progressFactor;
         takeResult(block, std::move(result), settings);
     } catch (...) {
-        if (file.blockCount > 1) {
+        if (block.isGeneratedName()) {
             disposeQuietly(&block, settings);
         }
         failBlock(block, lite ? L"Unable to decrypt (LITE)" : L"Unable to decrypt");

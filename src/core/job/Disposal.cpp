@@ -4,6 +4,7 @@
 #include "common/ProgressSink.h"
 #include "common/SingleFile.h"
 #include "platform/FaultInjection.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -47,11 +49,13 @@ void setTimes(int fd, const fs::path& path, std::int64_t seconds) {
 }
 
 // Copies a file onto destination on another file system, giving the copy the result's mode and time;
-// destination is never seen half written, and a partial copy is removed.
+// destination is never seen half written, and a partial copy is removed. The copy has no name until it is
+// complete where the file system allows it. Unless replace, an existing destination is left alone and
+// the copy fails (file_exists).
 void copyAcrossFileSystems(const fs::path& from, const fs::path& destination, mode_t mode,
-                           std::int64_t lastWriteTime) {
+                           std::int64_t lastWriteTime, bool replace) {
     beforeFileStep(FileStep::Copy, destination);
-    replaceFileDurably(destination, [&](FileHandle& output) {
+    auto fill = [&](FileHandle& output) {
         FileHandle input(from, O_RDONLY);
         std::vector<std::uint8_t> buffer(kCopyBuffer);
         while (std::size_t got = input.read(buffer.data(), buffer.size())) {
@@ -61,13 +65,80 @@ void copyAcrossFileSystems(const fs::path& from, const fs::path& destination, mo
             throwSystemError("permissions", output.path());
         }
         setTimes(output.fd(), output.path(), lastWriteTime);
-    });
+    };
+    if (std::shared_ptr<UnnamedFile> copy = UnnamedFile::create(destination.parent_path())) {
+        FileHandle output(copy->path(), O_WRONLY);
+        fill(output);
+        output.sync();
+        output.close();
+        copy->place(destination, replace);
+        return;
+    }
+    if (replace) {
+        replaceFileDurably(destination, fill);
+        return;
+    }
+    TemporaryPath temporary = createTemporaryFile(destination, kBesideReference);
+    try {
+        FileHandle output(temporary.path, O_WRONLY | O_NOFOLLOW);
+        fill(output);
+        output.sync();
+        output.close();
+        renameWithoutReplacing(temporary.path, destination);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(temporary.path, ignored);
+        throw;
+    }
+}
+
+// A folder where a result should go fails the move for what it is, not because a name exists.
+[[noreturn]] void throwPlacingError(const fs::filesystem_error& error, const fs::path& destination) {
+    std::error_code ignored;
+    if (error.code() == std::errc::file_exists &&
+        fs::is_directory(fs::symlink_status(destination, ignored))) {
+        throw fs::filesystem_error("rename", error.path1(), destination,
+                                   std::make_error_code(std::errc::is_a_directory));
+    }
+    throw error;
+}
+
+// Puts the result's file at destination: over what is there when replace, else only where nothing is.
+// A result that has no name gets destination as its first name. Returns false when the file systems
+// differ (nothing was done).
+bool placeOnSameFileSystem(SingleFile& result, const fs::path& destination, bool replace) {
+    try {
+        if (result.unnamed) {
+            result.unnamed->place(destination, replace);
+        } else if (replace) {
+            renameFile(result.path, destination);
+        } else {
+            renameWithoutReplacing(result.path, destination);
+        }
+        return true;
+    } catch (const fs::filesystem_error& error) {
+        if (error.code() == std::errc::cross_device_link) {
+            return false;
+        }
+        throwPlacingError(error, destination);
+    }
+}
+
+// The identity the record recorded of its file must be the identity of what is at path now: a step
+// that destroys a file proves first that it is the file the job read or wrote.
+void requireRecordedFile(const SingleFile& record, FileIdentity found, const fs::path& path) {
+    if (record.snapshot.identity().known() && found != record.snapshot.identity()) {
+        throw std::runtime_error("Not the file the job recorded: " + path.string() + " is another file now");
+    }
 }
 
 // Removes a symbolic link itself; its target is left as it is and named in a Warning.
 void removeLinkOnly(SingleFile& record) {
     std::error_code error;
     const fs::path target = fs::read_symlink(record.path, error);
+    if (std::optional<FileIdentity> found = identityAt(record.path)) {
+        requireRecordedFile(record, *found, record.path);
+    }
     beforeFileStep(FileStep::Remove, record.path);
     fs::remove(record.path);
     record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
@@ -85,8 +156,10 @@ void makeWritable(const fs::path& path, mode_t mode) {
 
 } // namespace
 
-void wipe(SingleFile& record, const fs::path& path, int passes) {
-    FileHandle file(path, O_WRONLY | O_NOFOLLOW);
+namespace {
+
+// Wipes the open file, as wipe says.
+void wipeOpened(SingleFile& record, FileHandle& file, const fs::path& path, int passes) {
     struct stat info {};
     if (::fstat(file.fd(), &info) != 0) {
         throwSystemError("file_size", path);
@@ -120,8 +193,37 @@ void wipe(SingleFile& record, const fs::path& path, int passes) {
     record.addMessage(MessageKind::Info, L"Wiped " + pathText(path));
 }
 
+// A temporary without a name: wiped through its descriptor's path when asked, then let go; the last
+// record to let go closes it, and with it the file goes. One that became a result is left alone.
+void disposeUnnamed(SingleFile& record, bool wipeFirst, int passes) {
+    if (record.unnamed->settled()) {
+        record.unnamed.reset();
+        return;
+    }
+    if (wipeFirst) {
+        FileHandle file(record.path, O_WRONLY);
+        requireRecordedFile(record, identityOf(file.fd(), record.path), record.path);
+        wipeOpened(record, file, record.path, passes);
+    }
+    beforeFileStep(FileStep::Remove, record.path);
+    record.unnamed->letGo();
+    record.unnamed.reset();
+    record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
+}
+
+} // namespace
+
+void wipe(SingleFile& record, const fs::path& path, int passes) {
+    FileHandle file(path, O_WRONLY | O_NOFOLLOW);
+    wipeOpened(record, file, path, passes);
+}
+
 void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
     try {
+        if (record.unnamed) {
+            disposeUnnamed(record, wipeFirst, passes);
+            return;
+        }
         struct stat info {};
         if (::lstat(record.path.c_str(), &info) != 0) {
             if (errno == ENOENT) {
@@ -133,6 +235,7 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
             removeLinkOnly(record);
             return;
         }
+        requireRecordedFile(record, identityAt(record.path).value_or(FileIdentity{}), record.path);
         if (forceNormal) {
             makeWritable(record.path, info.st_mode & 07777);
         }
@@ -141,9 +244,12 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
                 record.addMessage(MessageKind::Warning,
                                   L"Not wiped, since other names share its data: " + pathText(record.path));
             } else {
-                wipe(record, record.path, passes);
+                FileHandle file(record.path, O_WRONLY | O_NOFOLLOW);
+                requireRecordedFile(record, identityOf(file.fd(), record.path), record.path);
+                wipeOpened(record, file, record.path, passes);
             }
         }
+        record.lock.reset();
         beforeFileStep(FileStep::Remove, record.path);
         fs::remove(record.path);
         record.addMessage(MessageKind::Info, L"Deleted " + pathText(record.path));
@@ -154,22 +260,30 @@ void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes) {
 }
 
 void moveResult(SingleFile& result, const SingleFile& source, const fs::path& destination,
-                bool keepSourceTime, bool wipeOnFallback) {
+                bool keepSourceTime, bool wipeOnFallback, bool replace) {
     const mode_t mode = resultMode(source.permissions);
     const std::int64_t time = keepSourceTime ? source.lastWriteTime : currentTimeSeconds();
+    // Mode and time first, so that the result appears at its destination as it is meant to be.
+    try {
+        if (::chmod(result.path.c_str(), mode) != 0) {
+            throwSystemError("permissions", result.path);
+        }
+        setLastWriteTime(result.path, time);
+    } catch (const std::exception& error) {
+        result.addMessage(MessageKind::Warning, L"Unable to set the permissions or the time of " +
+                                                    pathText(destination) + L": " + widen(error.what()));
+    }
     bool copied = false;
     try {
-        try {
-            renameFile(result.path, destination);
-        } catch (const fs::filesystem_error& error) {
-            if (error.code() != std::errc::cross_device_link) {
-                throw;
-            }
-            copyAcrossFileSystems(result.path, destination, mode, time);
+        if (!placeOnSameFileSystem(result, destination, replace)) {
+            copyAcrossFileSystems(result.path, destination, mode, time, replace);
             copied = true;
         }
     } catch (...) {
-        recordCurrentFailure(result, ErrorCode::Move, L"Unable to move " + pathText(result.path));
+        const std::wstring reason = systemReason(std::current_exception());
+        recordCurrentFailure(result, ErrorCode::Move, L"Unable to move " + pathText(result.path),
+                             L"Unable to move the result to " + pathText(destination) +
+                                 (reason.empty() ? L"" : L": " + reason));
         throw;
     }
 
@@ -180,34 +294,10 @@ void moveResult(SingleFile& result, const SingleFile& source, const fs::path& de
         } catch (const std::exception&) {
             // recorded by dispose; the copy at destination is the result
         }
-    } else {
-        try {
-            if (::chmod(destination.c_str(), mode) != 0) {
-                throwSystemError("permissions", destination);
-            }
-            setLastWriteTime(destination, time);
-        } catch (const std::exception& error) {
-            result.addMessage(MessageKind::Warning, L"Unable to set the permissions or the time of " +
-                                                        pathText(destination) + L": " + widen(error.what()));
-        }
     }
+    result.unnamed.reset();
     result.setPath(destination, kOriginGiven);
     result.addMessage(MessageKind::Info, L"Moved to " + pathText(destination));
-}
-
-fs::path setAside(const fs::path& path) {
-    for (int attempt = 0;; ++attempt) {
-        fs::path aside = makeTemporaryName(path, kBesideReference).path;
-        try {
-            renameWithoutReplacing(path, aside);
-            return aside;
-        } catch (const fs::filesystem_error& error) {
-            // A clash of two random names is next to impossible; anything else is a real failure.
-            if (error.code() != std::errc::file_exists || attempt >= 3) {
-                throw;
-            }
-        }
-    }
 }
 
 void flushFileSystem(const fs::path& path) {

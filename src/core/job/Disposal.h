@@ -15,7 +15,10 @@ struct Parameters;
 // is not a failure and adds nothing.
 // Disposal never writes through a link: a symbolic link is removed alone, its target left as it is, with
 // a Warning naming the target; a file that other hard links share is removed without being wiped (its
-// data lives on under the other names), with a Warning.
+// data lives on under the other names), with a Warning. Nothing is destroyed unless it is the file the
+// record recorded (the same device and inode as its snapshot): another file that has the name by now is
+// a failure. A temporary without a name is wiped through its descriptor and let go; one that has become
+// a result is left alone.
 // On failure the record's state becomes failed, it gets "Unable to delete <path>" (Error, 263) and the
 // error's text (Debug, 263), and the error is thrown on.
 void dispose(SingleFile& record, bool forceNormal, bool wipeFirst, int passes);
@@ -36,22 +39,20 @@ void disposeQuietly(SingleFile* record, const Parameters& settings);
 // Errors are thrown without messages (dispose records them).
 void wipe(SingleFile& record, const std::filesystem::path& path, int passes);
 
-// Puts a finished result in its final place: renames it onto destination (an existing file there is
-// replaced atomically) and gives it the permission bits of the file it came from (source's), less the
-// umask, as a copy of that file would get. When destination is on another file system the result is
-// copied into a temporary beside destination, flushed to the disk, renamed onto destination, and only then
+// Puts a finished result in its final place: gives it the permission bits of the file it came from
+// (source's), less the umask, as a copy of that file would get, and its last-write time (the source's
+// when keepSourceTime, else now), then renames it onto destination: an existing file there is replaced
+// atomically when replace is set; otherwise destination must be free, and a file that has its name by
+// then fails the move (a folder as "Is a directory"). A result without a name (an unnamed temporary) gets
+// destination as its first name. When destination is on another file system the result is copied
+// beside destination (unnamed where it can be), flushed to the disk, given its name, and only then
 // disposed of (wiped first when wipeOnFallback, with 0 passes: truncated); a partial copy is removed.
-// Then the destination's last-write time is set (the source's when keepSourceTime, else now), the result
-// record takes the destination as its path (origin 0) and gets "Moved to <destination>" (Info).
-// On failure the result is marked failed, gets "Unable to move <its path>" (Error, 262) and the error's
-// text (Debug, 262), and the error is thrown on; nothing has then been put at destination.
+// The result record then takes the destination as its path (origin 0) and gets "Moved to <destination>"
+// (Info). On failure the result is marked failed, gets "Unable to move <its path>" (Error, 262, told for
+// the user as "Unable to move the result to <destination>: <reason>") and the error's text (Debug, 262),
+// and the error is thrown on; nothing has then been put at destination.
 void moveResult(SingleFile& result, const SingleFile& source, const std::filesystem::path& destination,
-                bool keepSourceTime, bool wipeOnFallback);
-
-// Moves the file at path out of the way, to a fresh generated name in its own folder, and returns that
-// name. Used when a result is to take its source's own path: the source is only destroyed once the result
-// is in place. Throws std::filesystem::filesystem_error.
-std::filesystem::path setAside(const std::filesystem::path& path);
+                bool keepSourceTime, bool wipeOnFallback, bool replace = true);
 
 // Makes everything written to the file system holding path durable: syncfs on it, or where that is not
 // available, fsync of path and of its folder. path may name a file or a folder. The job engine calls

@@ -8,7 +8,6 @@ namespace quillmarsh {
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kLiteHeaderDistance = 72;
 
 std::uint64_t minus(std::uint64_t a, std::uint64_t b) {
@@ -21,9 +20,10 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
     if (settings.applyCompressionBeforeEnc && !skipCompression(file, settings)) {
         units += s;
     }
+    // A partitioned file is read in place; only the join of its encrypted blocks copies it once more.
     if (settings.fileFormat == FileFormat::Compatible && settings.useMultithreading && settings.useCHUNKing &&
-        s > static_cast<std::uint64_t>(settings.cHunkThreasholdInMB) * kMiB) {
-        units += 2 * s;
+        s > settings.partitionThresholdBytes) {
+        units += s;
     }
     return units;
 }

@@ -15,7 +15,7 @@ FileOutcome outcomeOf(const SingleFile& file) {
                               [](const FileMessage& m) { return m.kind == MessageKind::Error; });
     if (error != file.messages.end()) {
         outcome.kind = FileOutcome::Kind::Failed;
-        outcome.reason = error->text;
+        outcome.reason = error->forUser.empty() ? error->text : error->forUser;
         outcome.reasonCode = error->code;
     } else if (file.hasMessage(MessageKind::Fatal)) {
         outcome.kind = FileOutcome::Kind::UserBreak;
@@ -38,6 +38,36 @@ std::vector<FileOutcome> collectFileOutcomes(const FileList& files) {
     std::sort(outcomes.begin(), outcomes.end(),
               [](const FileOutcome& a, const FileOutcome& b) { return a.path < b.path; });
     return outcomes;
+}
+
+std::string digestLine(const FileOutcome& outcome) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t byte : outcome.digest) {
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0x0F];
+    }
+    std::string name;
+    bool escaped = false;
+    for (char c : outcome.path.native()) {
+        switch (c) {
+        case '\\':
+            name += "\\\\";
+            escaped = true;
+            break;
+        case '\n':
+            name += "\\n";
+            escaped = true;
+            break;
+        case '\r':
+            name += "\\r";
+            escaped = true;
+            break;
+        default:
+            name += c;
+        }
+    }
+    return (escaped ? "\\" : "") + hex + "  " + name + "\n";
 }
 
 } // namespace quillmarsh

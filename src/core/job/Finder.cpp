@@ -14,24 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::regex_constants::syntax_option_type syntaxFor(bool caseSensitive) {
-    auto flags = std::regex_constants::basic;
-    if (!caseSensitive) {
-        flags |= std::regex_constants::icase;
-    }
-    return flags;
-}
-
-std::wregex compilePattern(const std::wstring& pattern, std::regex_constants::syntax_option_type flags,
-                           const char* which) {
-    try {
-        return std::wregex(pattern, flags);
-    } catch (const std::regex_error& error) {
-        throw PatternError("The " + std::string(which) + " search pattern '" + narrow(pattern) +
-                           "' is not a valid regular expression: " + error.what());
-    }
-}
-
 template <typename Less> void sortList(FileList& list, Less less) {
     if (list.size() < Finder::kParallelSortThreshold) {
         std::sort(list.begin(), list.end(), less);
@@ -43,11 +25,9 @@ template <typename Less> void sortList(FileList& list, Less less) {
 } // namespace
 
 Finder::Finder(FileList& fileList, Parameters parameters)
-    : files(fileList), settings(std::move(parameters)), syntax(syntaxFor(settings.caseSensitiveSearchMode)),
-      include(compilePattern(settings.includeSearchPattern, syntax, "include")),
-      exclude(compilePattern(settings.excludeSearchPattern, syntax, "exclude")),
-      recursive(settings.recursiveSubdirectory), caseSensitive(settings.caseSensitiveSearchMode),
-      parallel(settings.useMultithreading) {}
+    : files(fileList), settings(std::move(parameters)), include(includePattern(settings)),
+      exclude(excludePattern(settings)), recursive(settings.recursiveSubdirectory),
+      caseSensitive(settings.caseSensitiveSearchMode), parallel(settings.useMultithreading) {}
 
 void Finder::Scan(const fs::path& path) {
     // An absent path is not an error of the status query; it fails below as a folder that cannot be opened.
@@ -104,10 +84,20 @@ void Finder::visit(const fs::directory_entry& entry) {
 
 bool Finder::accepts(const fs::path& name) const {
     const std::wstring text = pathText(name);
-    if (std::regex_match(text, exclude, std::regex_constants::match_any)) {
-        return false;
+    try {
+        if (exclude.matchesWhole(text)) {
+            return false;
+        }
+    } catch (const PatternMatchError& error) {
+        throw PatternError(
+            patternMatchProblem("aes.excludeSearchPattern", settings.excludeSearchPattern, text, error));
     }
-    return std::regex_match(text, include, std::regex_constants::match_any);
+    try {
+        return include.matchesWhole(text);
+    } catch (const PatternMatchError& error) {
+        throw PatternError(
+            patternMatchProblem("aes.includeSearchPattern", settings.includeSearchPattern, text, error));
+    }
 }
 
 void Finder::SortSizeDecreasing(FileList& list) {

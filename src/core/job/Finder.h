@@ -1,20 +1,13 @@
 #pragma once
 
+#include "common/FileNamePattern.h"
 #include "common/SingleFile.h"
 #include "settings/Parameters.h"
+#include "settings/SettingPatterns.h"
 
 #include <filesystem>
-#include <regex>
-#include <stdexcept>
 
 namespace quillmarsh {
-
-// A search pattern of the settings is not a valid expression. what() names the pattern and the reason,
-// in words fit to show the user; the job is refused before anything is scanned.
-class PatternError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // Turns dropped paths into the job's file list: a dropped file is always taken, a dropped folder is
 // searched (optionally with its sub-folders) for regular files whose whole name matches the include
@@ -25,7 +18,8 @@ class Finder {
     Finder(FileList& files, Parameters settings);
 
     // Appends the files the dropped path stands for. Any file-system failure throws
-    // std::filesystem::filesystem_error at once; records appended before it stay in the list.
+    // std::filesystem::filesystem_error at once; records appended before it stay in the list. A name
+    // the pattern engine gives up on throws PatternError the same way.
     void Scan(const std::filesystem::path& path);
 
     // Largest first. In place, not stable; parallel from kParallelSortThreshold elements.
@@ -41,9 +35,8 @@ class Finder {
 
     FileList& files;
     Parameters settings;
-    std::regex_constants::syntax_option_type syntax;
-    std::wregex include;
-    std::wregex exclude;
+    FileNamePattern include;
+    FileNamePattern exclude;
     bool recursive;
     bool caseSensitive;
     bool parallel;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "job/FileOutcome.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quillmarsh {
 
@@ -33,6 +36,13 @@ class JobDialogue {
 
     // The "REPORT SUMMARY": text starts with "OPERATION COMPLETED!" or "USER BREAK!".
     virtual void showReport(const std::string& text, bool userBreak) = 0;
+    // The same with how each file ended (in path order), for a front end that shows more than the text
+    // (the window offers a digest job's digests beside it). By default the text alone.
+    virtual void showJobReport(const std::string& text, bool userBreak,
+                               const std::vector<FileOutcome>& outcomes) {
+        (void)outcomes;
+        showReport(text, userBreak);
+    }
 
     // The job had errors and the settings ask for the log to be shown.
     virtual void openLog(const std::string& logPath, const std::string& readerPath) = 0;

@@ -1,6 +1,7 @@
 #include "job/JobRunner.h"
 
 #include "common/Catalogue.h"
+#include "common/FileFailure.h"
 #include "common/JobKeys.h"
 #include "crypto/KeyDerivation.h"
 #include "crypto/modern/ModernKeyring.h"
@@ -12,8 +13,10 @@
 #include "job/FileOperations.h"
 #include "job/Finder.h"
 #include "job/Reduce.h"
+#include "job/SameContent.h"
 #include "log/ActivityLog.h"
 #include "log/JobLog.h"
+#include "platform/FileLock.h"
 #include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
 
@@ -75,17 +78,26 @@ std::size_t utf16Length(const std::wstring& text) {
 void flushResultFolders(const std::vector<ReduceItem>& items, bool destinations) {
     std::set<std::filesystem::path> folders;
     for (const auto& item : items) {
-        if (item.result) {
-            folders.insert((destinations ? item.destination : item.result->path).parent_path());
+        if (!item.result) {
+            continue;
+        }
+        if (destinations) {
+            folders.insert(item.destination.parent_path());
+        } else if (item.result->unnamed) {
+            folders.insert(item.result->path); // no folder holds it yet; its file system is flushed
+        } else {
+            folders.insert(item.result->path.parent_path());
         }
     }
     flushFileSystems(std::vector<std::filesystem::path>(folders.begin(), folders.end()));
 }
 
-// No two files of the job may put their results at one path, nor a result where another file's source
-// is: such a file is refused before anything is placed, and both files stay as they are.
-void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& files,
-                             const Parameters& settings) {
+// Settles every prepared result's destination before anything is placed: no two files of the job put
+// their results at one name, nor a result where another file's source is (such a file is refused, and
+// both stay as they are); a different file that has the name already is kept, and the result takes
+// another name.
+void settleResultDestinations(std::vector<ReduceItem>& items, const FileList& files,
+                              const Parameters& settings, const JobKeys& keys) {
     std::vector<std::filesystem::path> sources;
     for (const auto& file : files) {
         sources.push_back(file->path);
@@ -98,8 +110,13 @@ void refuseTakenDestinations(std::vector<ReduceItem>& items, const FileList& fil
             claims.push_back({item.file->path, item.destination});
         }
     }
-    for (const DestinationConflict& conflict : findDestinationConflicts(sources, claims)) {
-        refuseDestination(*prepared[conflict.claim], settings, conflict.other, conflict.otherIsSource);
+    const auto decisions =
+        settleDestinations(sources, claims, [&](std::size_t claim, const std::filesystem::path& existing) {
+            const ReduceItem& item = *prepared[claim];
+            return holdsSameContent(existing, *item.result, !item.decrypting, settings, keys);
+        });
+    for (std::size_t i = 0; i < prepared.size(); ++i) {
+        settleDestination(*prepared[i], decisions[i], settings);
     }
 }
 
@@ -117,6 +134,7 @@ class Job {
         dialogue.beginJob();
         if (checkPasswords() && compilePatterns()) {
             deriveKeysWhileFinding(absoluteDroppedPaths(dropped));
+            lockSources();
             identifyFiles();
             sizeAndOpenProgress();
             mapFiles();
@@ -155,9 +173,11 @@ class Job {
         return true;
     }
 
-    // The search patterns are compiled before anything else, so a bad one refuses the job untouched.
+    // The settings' patterns are compiled before anything else, so a bad one refuses the job untouched
+    // (the no-compression pattern too: it must never be found wrong in the middle of a job).
     bool compilePatterns() {
         try {
+            noCompressionPattern(settings);
             finder = std::make_unique<Finder>(files, settings);
             return true;
         } catch (const PatternError& e) {
@@ -235,6 +255,10 @@ class Job {
         for (const auto& path : dropped) {
             try {
                 finder->Scan(path);
+            } catch (const PatternError& e) {
+                writeLogRecord(std::string(e.what()) + "\n", LogSeverity::error);
+                discoveryErrors = 1;
+                break;
             } catch (const std::exception&) {
                 writeLogRecord("Unable to process any file. The maximum path allowed by the Operating System "
                                "has been exceeded!\n",
@@ -246,12 +270,51 @@ class Job {
         finder.reset();
     }
 
+    // One job at a time per file: every source stays locked until it is disposed of or the job ends
+    // (shared when the job only reads it). A file that another job holds is left alone with its own
+    // Error. A lock that cannot be taken (a file system that does not lock, no descriptor left) is no
+    // refusal; one taken on another file than the one found fails that file, untouched.
+    void lockSources() {
+        const auto kind = (digestMode || verifying) ? FileLock::Kind::Shared : FileLock::Kind::Exclusive;
+        std::set<FileIdentity> locked;
+        for (auto& file : files) {
+            // The same file found under another name: this job holds it already.
+            if (locked.count(file->snapshot.identity()) != 0) {
+                continue;
+            }
+            FileLock lock = FileLock::take(file->path, kind);
+            switch (lock.outcome()) {
+            case FileLock::Outcome::HeldByOther:
+                recordFailure(*file, ErrorCode::InUse, L"In use by another job",
+                              L"Another job holds a lock on " + pathText(file->path) +
+                                  L"; it is left as it is");
+                break;
+            case FileLock::Outcome::Held:
+                if (!lock.lockedFile()->sameContentAs(file->snapshot)) {
+                    recordFailure(
+                        *file, ErrorCode::SourceChanged, L"File changed while it was processed",
+                        L"It is not the file found, or its content changed since; it is left as it is");
+                    break;
+                }
+                locked.insert(file->snapshot.identity());
+                file->lock = std::move(lock);
+                break;
+            case FileLock::Outcome::NotPossible:
+                break;
+            }
+        }
+    }
+
     // HEADER
     void identifyFiles() {
         if (digestMode) {
             return;
         }
         forEachItem(files, parallel, nullptr, [&](std::unique_ptr<SingleFile>& file) {
+            // A file refused already (another job holds it) is not read: that could cost a key derivation.
+            if (file->state == kStateFailed) {
+                return;
+            }
             if (identifyModern(*file, *keys.modern)) {
                 return;
             }
@@ -295,6 +358,9 @@ class Job {
             return;
         }
         forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
+            if (file->state == kStateFailed) {
+                return; // refused before its turn (another job holds it)
+            }
             if (verifying) {
                 mapForVerification(*file, blocks, settings, keys.fileKey);
             } else if (decrypting(*file)) {
@@ -309,8 +375,11 @@ class Job {
     void transformBlocks() {
         reportTo(blocks);
         if (digestMode) {
-            forEachItem(files, parallel, &progress,
-                        [&](std::unique_ptr<SingleFile>& file) { digestJobFile(*file, settings); });
+            forEachItem(files, parallel, &progress, [&](std::unique_ptr<SingleFile>& file) {
+                if (file->state != kStateFailed) {
+                    digestJobFile(*file, settings);
+                }
+            });
             return;
         }
         forEachItem(blocks, parallel, &progress, [&](std::unique_ptr<SingleFile>& block) {
@@ -404,7 +473,7 @@ class Job {
             }
             reducePrepare(item, settings);
         });
-        refuseTakenDestinations(items, files, settings);
+        settleResultDestinations(items, files, settings, keys);
         try {
             flushResultFolders(items, false);
         } catch (const std::exception&) {
@@ -471,7 +540,7 @@ class Job {
         if (summary.logLost) {
             summary.reportText += "\nThe activity log could not be written to " + settings.logFilename + "\n";
         }
-        dialogue.showReport(summary.reportText, summary.userBreak);
+        dialogue.showJobReport(summary.reportText, summary.userBreak, summary.outcomes);
         if (settings.automaticOpenLogOnError && summary.errors != 0) {
             dialogue.openLog(settings.logFilename, settings.textReaderPath);
         }

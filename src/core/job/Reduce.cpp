@@ -7,14 +7,21 @@
 #include "job/BlockPartitioning.h"
 #include "job/Disposal.h"
 #include "job/ResultNaming.h"
+#include "job/TemporaryName.h"
+#include "platform/FaultInjection.h"
+#include "platform/FileIdentity.h"
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
 #include "platform/TextConversion.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace quillmarsh {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,9 +31,19 @@ class SourceChanged : public std::runtime_error {
     SourceChanged() : std::runtime_error("File changed while it was processed") {}
 };
 
-void requireUnchanged(const SingleFile& file) {
-    if (readFileSnapshot(file.path) != file.snapshot) {
+// The source must still be the file the job read, with the content it read.
+void requireUnchanged(const SingleFile& file, const fs::path& path) {
+    if (!readFileSnapshot(path).sameContentAs(file.snapshot)) {
         throw SourceChanged();
+    }
+}
+
+// Nothing but the file with that identity may be destroyed at path.
+bool holdsFile(const fs::path& path, FileIdentity identity) {
+    try {
+        return identityAt(path) == identity;
+    } catch (const fs::filesystem_error&) {
+        return false;
     }
 }
 
@@ -44,7 +61,7 @@ void discardResult(ReduceItem& item, const Parameters& settings) {
     }
 }
 
-// A source that could not be put back after it was set aside is named, since it is not where it was.
+// A source still under its other name after a failure is named, since it is not (only) where it was.
 void nameSetAsideSource(ReduceItem& item) {
     if (!item.setAside.empty()) {
         item.file->addMessage(MessageKind::Error,
@@ -53,28 +70,14 @@ void nameSetAsideSource(ReduceItem& item) {
     }
 }
 
-// Puts a set-aside source back at its own path; true when it is back.
-bool putBack(ReduceItem& item, bool overResult) {
-    try {
-        if (overResult) {
-            renameFile(item.setAside, item.file->path);
-        } else {
-            renameWithoutReplacing(item.setAside, item.file->path);
-        }
-        item.setAside.clear();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 void recordSourceChanged(SingleFile& file) {
     recordFailure(file, ErrorCode::SourceChanged, L"File changed while it was processed",
-                  L"Its size or times differ from when the job began; the source is kept as it is");
+                  L"Its size, last write or identity differ from when the job began; the source is kept as "
+                  L"it is");
 }
 
-// Before the result is in place: the result and the blocks go, the source stays (or is put back where it
-// was set aside), and the file records the failure, or the break.
+// Before the result is in place: the result and the blocks go, the source stays (its other name named,
+// when it could not be taken back), and the file records the failure, or the break.
 void failBeforePlacing(ReduceItem& item, const Parameters& settings) {
     SingleFile& file = *item.file;
     discardResult(item, settings);
@@ -92,64 +95,155 @@ void failBeforePlacing(ReduceItem& item, const Parameters& settings) {
     nameSetAsideSource(item);
 }
 
-// After the result is in place it is kept and named, since it may be the only copy of the data.
+// After the result is in place it is kept and named, since it may be the only copy of the data; so is a
+// source under its other name.
 void failAfterPlacing(ReduceItem& item) {
     SingleFile& file = *item.file;
-    recordCurrentFailure(file, ErrorCode::Reduce,
-                         L"Unable to reduce; the result is kept as " + pathText(item.destination));
+    std::wstring kept = L"Unable to reduce; the result is kept as " + pathText(item.destination);
+    if (!item.setAside.empty()) {
+        kept += L" and the source as " + pathText(item.setAside);
+    }
+    recordCurrentFailure(file, ErrorCode::Reduce, kept);
     if (isUserBreak(std::current_exception())) {
         file.addMessage(MessageKind::Fatal, L"User Break");
     }
 }
 
-// The result takes the source's own path: the source is set aside in its folder first and put back when
-// placing fails, so the data is never without a copy.
-void placeOverSource(ReduceItem& item, const Parameters& settings) {
+// The source changed after its result was placed: both stay, the result at its destination and the
+// source as it is now, and both are named.
+void failChangedAfterPlacing(ReduceItem& item) {
     SingleFile& file = *item.file;
-    item.setAside = setAside(file.path);
+    const fs::path source = item.setAside.empty() ? file.path : item.setAside;
+    const std::wstring text = L"File changed while it was processed; the result is kept as " +
+                              pathText(item.destination) + L" and the source as " + pathText(source);
+    recordFailure(file, ErrorCode::SourceChanged, text,
+                  L"Its size, last write or identity differ from when the job began; both are kept");
+}
+
+// Undoes setSourceAside: the second link goes while the path still holds the same file (so that taking
+// the link destroys nothing); a renamed source goes back to its free path. What cannot be undone stays,
+// for the caller to name.
+void takeBackAside(ReduceItem& item) {
+    if (item.setAside.empty()) {
+        return;
+    }
+    SingleFile& file = *item.file;
     try {
-        item.setAsideSnapshot = readFileSnapshot(item.setAside);
-        const FileSnapshot& found = file.snapshot;
-        const FileSnapshot& now = item.setAsideSnapshot;
-        // The rename itself moves the change time on; everything else must be as the job found it.
-        if (now.size != found.size || now.modifiedNanos != found.modifiedNanos || now.inode != found.inode ||
-            now.device != found.device) {
+        if (item.asideIsLink) {
+            const std::optional<FileIdentity> aside = identityAt(item.setAside);
+            if (aside && holdsFile(file.path, *aside)) {
+                beforeFileStep(FileStep::Remove, item.setAside);
+                if (::unlink(item.setAside.c_str()) != 0) {
+                    throwSystemError("remove", item.setAside);
+                }
+                item.setAside.clear();
+            }
+        } else {
+            renameWithoutReplacing(item.setAside, file.path);
+            item.setAside.clear();
+        }
+    } catch (const std::exception&) {
+        // named by the caller
+    }
+}
+
+// Gives the source its other name in its folder: a second link where the file system has them (the path
+// keeps the source until the result replaces it), else the source renamed. The name found is proved to be
+// the source before anything is done with it.
+void setSourceAside(ReduceItem& item) {
+    SingleFile& file = *item.file;
+    const FileIdentity source = file.snapshot.identity();
+    bool linking = true;
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path aside = originalName(file.path, n);
+        try {
+            if (linking) {
+                linkFile(file.path, aside);
+            } else {
+                renameWithoutReplacing(file.path, aside);
+            }
+        } catch (const fs::filesystem_error& error) {
+            if (error.code() == std::errc::file_exists) {
+                continue;
+            }
+            // A file system without links, a file that may not have more, or one of another user's
+            // that the kernel lets no one link: the source is renamed aside instead.
+            if (!linking || error.code() == std::errc::no_such_file_or_directory ||
+                error.code() == std::errc::filename_too_long) {
+                throw;
+            }
+            linking = false;
+            --n;
+            continue;
+        }
+        item.setAside = aside;
+        item.asideIsLink = linking;
+        if (!holdsFile(aside, source)) {
+            // Someone put another file at the path meanwhile: the name given to it is taken back, so
+            // that it is where its owner put it, and only there.
+            takeBackAside(item);
             throw SourceChanged();
         }
-        moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                   settings.wipingPassCounter != 0);
+        return;
+    }
+    throw fs::filesystem_error("link", file.path, std::make_error_code(std::errc::file_exists));
+}
+
+// The result takes the source's own path: the source gets its other name first and keeps it until the
+// result is in place, so the path holds one of the two, whole, at every instant.
+void placeOverSource(ReduceItem& item, const Parameters& settings) {
+    SingleFile& file = *item.file;
+    try {
+        setSourceAside(item);
+        if (item.asideIsLink) {
+            // The rename over the path ends that name of the source: it must still be the source.
+            if (!holdsFile(file.path, file.snapshot.identity())) {
+                throw SourceChanged();
+            }
+            moveResult(*item.result, file, file.path, settings.restoreLastWriteFileAttrib,
+                       settings.wipingPassCounter != 0, true);
+        } else {
+            moveResult(*item.result, file, file.path, settings.restoreLastWriteFileAttrib,
+                       settings.wipingPassCounter != 0, false);
+        }
     } catch (...) {
-        putBack(item, false);
+        takeBackAside(item);
         throw;
     }
 }
 
-// Disposes of the set-aside source once its result is in place and on disk.
+// Once its result is in place and on disk, the source under its other name goes, unless the originals
+// are kept. It must still be the source as the job read it; otherwise it stays, as does the result.
 void releaseSetAside(ReduceItem& item, const Parameters& settings) {
-    if (readFileSnapshot(item.setAside) != item.setAsideSnapshot) {
-        throw SourceChanged(); // someone still wrote to it: it is newer than the result
+    SingleFile& file = *item.file;
+    requireUnchanged(file, item.setAside);
+    if (item.keepOriginal) {
+        file.addMessage(MessageKind::Info, L"The original is kept as " + pathText(item.setAside));
+        item.setAside.clear();
+        return;
     }
-    SingleFile aside(item.setAside, kOriginBesideFile);
-    aside.messageOwner = item.file;
-    aside.progressTarget = item.file->progressTarget;
+    SingleFile aside(item.setAside, kOriginGiven);
+    aside.snapshot = file.snapshot;
+    aside.lock = std::move(file.lock);
+    aside.messageOwner = &file;
+    aside.progressTarget = file.progressTarget;
     disposeWithSettings(aside, settings);
     item.setAside.clear();
 }
 
-// The source changed after its result was placed: the source wins and the result goes.
-void failChangedAfterPlacing(ReduceItem& item, const Parameters& settings) {
-    SingleFile& file = *item.file;
-    recordSourceChanged(file);
-    if (!item.setAside.empty()) {
-        if (!putBack(item, true)) {
-            file.addMessage(MessageKind::Error,
-                            L"Unable to reduce; the result is kept as " + pathText(item.destination) +
-                                L" and the source as " + pathText(item.setAside),
-                            ErrorCode::Reduce);
+// Puts a source under its other name back at its path over a result that is not known to be on disk;
+// true when it is back.
+bool putBackOverResult(ReduceItem& item) {
+    try {
+        if (!item.result || !holdsFile(item.file->path, item.result->snapshot.identity())) {
+            return false;
         }
-        return;
+        renameFile(item.setAside, item.file->path);
+        item.setAside.clear();
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
-    disposeQuietly(item.result.get(), settings);
 }
 
 std::wstring resultMessage(const ReduceItem& item, const Parameters& settings) {
@@ -161,6 +255,24 @@ std::wstring resultMessage(const ReduceItem& item, const Parameters& settings) {
         return L"Decrypted LITE to " + name;
     }
     return L"Decrypted to " + name;
+}
+
+void refuseDestination(ReduceItem& item, const Parameters& settings, const DestinationDecision& decision) {
+    discardResult(item, settings);
+    std::wstring reason;
+    switch (decision.holder) {
+    case DestinationDecision::Holder::Source:
+        reason = L"the result would replace " + pathText(decision.other) + L", another file of this job";
+        break;
+    case DestinationDecision::Holder::Result:
+        reason = L"the result would replace the result of " + pathText(decision.other);
+        break;
+    case DestinationDecision::Holder::SourceItself:
+        reason = L"the result would replace " + pathText(decision.other) + L", another name of this file";
+        break;
+    }
+    recordFailure(*item.file, ErrorCode::DestinationTaken, L"Unable to reduce: " + reason,
+                  L"Destination taken: " + pathText(item.destination));
 }
 
 } // namespace
@@ -176,11 +288,17 @@ void reducePrepare(ReduceItem& item, const Parameters& settings) {
     try {
         if (file.blocks.size() == 1) {
             item.result = std::make_unique<SingleFile>(file.blocks[0]->path, file.blocks[0]->origin);
+            item.result->unnamed = file.blocks[0]->unnamed;
         } else {
-            TemporaryPath joined = createTemporaryFile(file.path, kBesideReference);
-            item.result = std::make_unique<SingleFile>(joined.path, joined.origin);
-            joinBlocks(file, joined.path);
-            item.result->setPath(joined.path, joined.origin);
+            // Decrypted content is joined into a file without a name, where the file system allows it.
+            if (item.decrypting) {
+                item.result = createPlaintextTemporaryBeside(file.path);
+            } else {
+                TemporaryPath joined = createTemporaryFile(file.path, kBesideReference);
+                item.result = std::make_unique<SingleFile>(joined.path, joined.origin);
+            }
+            joinBlocks(file, *item.result);
+            item.result->setPath(item.result->path, item.result->origin);
         }
         file.addMessage(MessageKind::Info, L"Reduced (1)");
         item.result->messageOwner = &file;
@@ -196,11 +314,28 @@ void reducePrepare(ReduceItem& item, const Parameters& settings) {
             item.destination =
                 encryptedDestination(file.path, settings.filenameMangling, settings.filenameExtension);
         }
-        item.replacesSource = samePath(item.destination, file.path);
-        item.disposeSource = !settings.keepOriginalFileAfterEncDec || item.replacesSource;
     } catch (...) {
         failBeforePlacing(item, settings);
     }
+}
+
+void settleDestination(ReduceItem& item, const DestinationDecision& decision, const Parameters& settings) {
+    using Kind = DestinationDecision::Kind;
+    if (decision.kind == Kind::Refused) {
+        refuseDestination(item, settings, decision);
+        return;
+    }
+    if (decision.kind == Kind::OtherName) {
+        item.file->addMessage(MessageKind::Warning,
+                              L"Another file already has the name " + pathText(item.destination) +
+                                  L"; the result is saved as " + pathText(decision.destination));
+        item.destination = decision.destination;
+    }
+    item.replacesSource = decision.kind == Kind::OwnSource;
+    item.replacesExisting = decision.kind == Kind::SameContent;
+    item.existing = decision.existing;
+    item.keepOriginal = item.replacesSource && settings.keepOriginalFileAfterEncDec;
+    item.disposeSource = !settings.keepOriginalFileAfterEncDec && !item.replacesSource;
 }
 
 void reducePlace(ReduceItem& item, const Parameters& settings) {
@@ -210,15 +345,19 @@ void reducePlace(ReduceItem& item, const Parameters& settings) {
     SingleFile& file = *item.file;
     try {
         // Just before a source is replaced or disposed of, it must still be what the job read.
-        if (item.disposeSource) {
-            requireUnchanged(file);
+        if (item.disposeSource || item.replacesSource) {
+            requireUnchanged(file, file.path);
         }
         postProgress(file.progressTarget, 0.0, file.displayPath());
         if (item.replacesSource) {
             placeOverSource(item, settings);
         } else {
+            if (item.replacesExisting && !readFileSnapshot(item.destination).sameContentAs(item.existing)) {
+                throw std::runtime_error("The file at " + item.destination.string() +
+                                         " changed after it was compared with the result");
+            }
             moveResult(*item.result, file, item.destination, settings.restoreLastWriteFileAttrib,
-                       settings.wipingPassCounter != 0);
+                       settings.wipingPassCounter != 0, item.replacesExisting);
         }
         item.placed = true;
     } catch (...) {
@@ -235,7 +374,7 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
         if (item.replacesSource) {
             releaseSetAside(item, settings);
         } else if (item.disposeSource) {
-            requireUnchanged(file);
+            requireUnchanged(file, file.path);
             disposeWithSettings(file, settings);
         }
         for (SingleFile* block : file.blocks) {
@@ -247,20 +386,10 @@ void reduceRelease(ReduceItem& item, const Parameters& settings) {
         file.addMessage(MessageKind::Result, resultMessage(item, settings));
         file.state = kStateDone;
     } catch (const SourceChanged&) {
-        failChangedAfterPlacing(item, settings);
+        failChangedAfterPlacing(item);
     } catch (...) {
         failAfterPlacing(item);
     }
-}
-
-void refuseDestination(ReduceItem& item, const Parameters& settings, const std::filesystem::path& other,
-                       bool otherIsSource) {
-    discardResult(item, settings);
-    const std::wstring reason =
-        otherIsSource ? L"the result would replace " + pathText(other) + L", another file of this job"
-                      : L"the result would replace the result of " + pathText(other);
-    recordFailure(*item.file, ErrorCode::DestinationTaken, L"Unable to reduce: " + reason,
-                  L"Destination taken: " + pathText(item.destination));
 }
 
 void failUnplaced(ReduceItem& item, const Parameters& settings) {
@@ -270,7 +399,7 @@ void failUnplaced(ReduceItem& item, const Parameters& settings) {
 void failUnflushed(ReduceItem& item) {
     const std::wstring reason = currentErrorText();
     item.placed = false;
-    if (!item.setAside.empty() && putBack(item, true)) {
+    if (!item.setAside.empty() && putBackOverResult(item)) {
         recordFailure(*item.file, ErrorCode::Reduce, L"Unable to reduce", reason);
         return;
     }

@@ -44,4 +44,58 @@ bool samePath(const std::filesystem::path& a, const std::filesystem::path& b) {
     return a == b;
 }
 
+namespace {
+
+constexpr std::size_t kLongestName = 255; // bytes, on the file systems Linux has
+
+// The text cut (at a character's start) to at most length bytes.
+std::string cutToFit(std::string text, std::size_t length) {
+    if (text.size() <= length) {
+        return text;
+    }
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    text.resize(length);
+    return text;
+}
+
+// "NAME (n).EXT" of a name, NAME cut so that the whole fits.
+std::string numberedText(const std::string& name, int n, const std::string& tail) {
+    std::string stem = name;
+    std::string extension;
+    const std::filesystem::path plain(name);
+    if (plain.has_extension() && plain.stem() != "") {
+        extension = plain.extension().string();
+        stem = plain.stem().string();
+    }
+    const std::string number = " (" + std::to_string(n) + ")";
+    const std::size_t room = number.size() + extension.size() + tail.size();
+    if (room < kLongestName) {
+        stem = cutToFit(stem, kLongestName - room);
+    }
+    return stem + number + extension + tail;
+}
+
+} // namespace
+
+std::filesystem::path numberedName(const std::filesystem::path& path, int n) {
+    std::string name = path.filename().string();
+    std::string tail;
+    if (name.size() > kExtension.size() && name.ends_with(kExtension)) {
+        tail = kExtension;
+        name.resize(name.size() - kExtension.size());
+    }
+    return path.parent_path() / numberedText(name, n, tail);
+}
+
+std::filesystem::path originalName(const std::filesystem::path& path, int n) {
+    const std::string suffix = ".original";
+    if (n < 2) {
+        return path.parent_path() /
+               (cutToFit(path.filename().string(), kLongestName - suffix.size()) + suffix);
+    }
+    return path.parent_path() / numberedText(path.filename().string(), n, suffix);
+}
+
 } // namespace quillmarsh

@@ -20,4 +20,13 @@ std::filesystem::path decryptedDestination(const std::filesystem::path& encrypte
 // Path equality element by element, as the destination and source are compared.
 bool samePath(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// The n-th other name (n from 2) for a file whose name is taken, in the same folder: "NAME (n).EXT", with
+// ".aes" kept at the very end ("photo (2).jpg.aes"). A name whose other name would be too long for the
+// file system keeps as much of NAME as fits.
+std::filesystem::path numberedName(const std::filesystem::path& path, int n);
+
+// The name a source is kept under while its result takes its path, or for good when it cannot go: the
+// name with ".original" appended, and its numbered other names (see numberedName) when that is taken.
+std::filesystem::path originalName(const std::filesystem::path& path, int n);
+
 } // namespace quillmarsh

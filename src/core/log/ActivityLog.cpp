@@ -23,8 +23,8 @@ bool activityLogAttached() {
     return attachedSinks.load() > 0;
 }
 
-LogSinkPtr attachActivityLog(const std::string& logFilename) {
-    auto sink = boost::make_shared<LogSink>(boost::make_shared<LogFileBackend>(logFilename));
+LogSinkPtr attachActivityLog(const std::string& logFilename, LogFileBackend::Start start) {
+    auto sink = boost::make_shared<LogSink>(boost::make_shared<LogFileBackend>(logFilename, start));
     boost::log::core::get()->add_sink(sink);
     boost::log::add_common_attributes();
     ++attachedSinks;

@@ -18,8 +18,10 @@ using LogSinkPtr = boost::shared_ptr<LogSink>;
 using LogSeverity = boost::log::trivial::severity_level;
 
 // Creates a sink writing to logFilename (taken as it is) and adds it to the logging core. The file is
-// only created, and emptied, when the first record arrives.
-LogSinkPtr attachActivityLog(const std::string& logFilename);
+// only created when the first record arrives, and emptied then unless start says to append (the
+// command-line tool's jobs add to the log of the day instead of erasing the window's).
+LogSinkPtr attachActivityLog(const std::string& logFilename,
+                             LogFileBackend::Start start = LogFileBackend::Start::EmptyAtFirstRecord);
 
 // Removes the sink from the core and drops this reference to it; the file closes with the last one.
 // Does nothing on a null pointer.

@@ -27,7 +27,8 @@ void makePrivateFolders(const fs::path& folder) {
 
 } // namespace
 
-LogFileBackend::LogFileBackend(std::string name) : fileName(std::move(name)) {}
+LogFileBackend::LogFileBackend(std::string name, Start start)
+    : fileName(std::move(name)), firstOpenDone(start == Start::Append) {}
 
 FileHandle LogFileBackend::openFile() {
     const fs::path path(fileName);

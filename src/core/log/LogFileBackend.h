@@ -9,7 +9,8 @@
 namespace quillmarsh {
 
 // The activity log's file backend: writes every record, as its text and on its own line, straight to one
-// file named exactly as given, which is emptied when the first record opens it and never rotated.
+// file named exactly as given, never rotated. The window program empties the file when the first record
+// of its run opens it; the command-line tool appends to what is there.
 // The file is the user's own: it is created readable by its owner only, never opened through a symbolic
 // link, and never emptied or written when another user owns it. The user's default log folder is made
 // (owner only) when it is missing.
@@ -18,7 +19,9 @@ namespace quillmarsh {
 // emptied a second time.
 class LogFileBackend : public boost::log::sinks::basic_formatted_sink_backend<char> {
   public:
-    explicit LogFileBackend(std::string fileName);
+    enum class Start { EmptyAtFirstRecord, Append };
+
+    explicit LogFileBackend(std::string fileName, Start start = Start::EmptyAtFirstRecord);
 
     // Called by the sink under its lock; throws std::runtime_error when the record was not written.
     void consume(const boost::log::record_view& record, const string_type& text);
@@ -28,7 +31,7 @@ class LogFileBackend : public boost::log::sinks::basic_formatted_sink_backend<ch
 
     std::string fileName;
     std::optional<FileHandle> file;
-    bool firstOpenDone = false;
+    bool firstOpenDone = false; // true from the start when appending
 };
 
 } // namespace quillmarsh

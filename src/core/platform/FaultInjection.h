@@ -12,6 +12,7 @@ enum class FileStep {
     Flush,  // results made durable; the path is a folder or file on the file system flushed
     Copy,   // a result copied to another file system; the path is the copy's destination
     Write,  // data written to a file opened by the engine (the activity log among them)
+    Link,   // a second name given to a file, or a name to an unnamed one; the path is the new name
 };
 
 // A test seam in the manner of a fault-injecting environment: when a hook is set, it is called before

@@ -16,13 +16,12 @@ std::int64_t nanos(const struct statx_timestamp& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-} // namespace
-
-FileStatus readFileStatus(const std::filesystem::path& path) {
+// statx of path from the folder or descriptor at, with flags; the status of a regular file.
+FileStatus statusOf(int at, const char* name, int flags, const std::filesystem::path& path) {
     struct statx sx {};
     const unsigned mask =
         STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_CTIME | STATX_INO | STATX_BTIME;
-    if (statx(AT_FDCWD, path.c_str(), 0, mask, &sx) != 0) {
+    if (statx(at, name, flags, mask, &sx) != 0) {
         throwSystemError("file_size", path);
     }
     if (!S_ISREG(sx.stx_mode)) {
@@ -42,6 +41,16 @@ FileStatus readFileStatus(const std::filesystem::path& path) {
     status.snapshot.device = (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
     status.snapshot.inode = sx.stx_ino;
     return status;
+}
+
+} // namespace
+
+FileStatus readFileStatus(const std::filesystem::path& path) {
+    return statusOf(AT_FDCWD, path.c_str(), 0, path);
+}
+
+FileStatus readFileStatus(int fd, const std::filesystem::path& path) {
+    return statusOf(fd, "", AT_EMPTY_PATH, path);
 }
 
 FileSnapshot readFileSnapshot(const std::filesystem::path& path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileIdentity.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -13,6 +15,15 @@ struct FileSnapshot {
     std::int64_t changedNanos = 0;  // last change of data or attributes (ctime), nanoseconds since 1970
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+
+    FileIdentity identity() const { return {device, inode}; }
+
+    // The same file with the same content as far as its status tells: identity, size and last write. The
+    // change time is left out, since links, renames and mode changes move it without touching the data
+    // (the job itself links and renames sources).
+    bool sameContentAs(const FileSnapshot& other) const {
+        return identity() == other.identity() && size == other.size && modifiedNanos == other.modifiedNanos;
+    }
 
     friend bool operator==(const FileSnapshot&, const FileSnapshot&) = default;
 };
@@ -32,6 +43,9 @@ FileStatus readFileStatus(const std::filesystem::path& path);
 
 // The snapshot of the file at path now, following links; throws like readFileStatus.
 FileSnapshot readFileSnapshot(const std::filesystem::path& path);
+
+// The same of an open file; path names it in errors.
+FileStatus readFileStatus(int fd, const std::filesystem::path& path);
 
 // Sets the last-write time, in seconds since 1970. Throws std::filesystem::filesystem_error.
 void setLastWriteTime(const std::filesystem::path& path, std::int64_t seconds);

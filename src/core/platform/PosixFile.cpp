@@ -79,6 +79,13 @@ FileHandle::FileHandle(const fs::path& path, int flags, unsigned mode)
     }
 }
 
+FileHandle FileHandle::adopt(int fd, fs::path path) {
+    FileHandle handle;
+    handle.path_ = std::move(path);
+    handle.fd_ = fd;
+    return handle;
+}
+
 // ext4 takes any truncation to zero, even of an empty file, as a program rewriting a file in place, and
 // then starts writing the file out the moment it is closed: one small device request per file from the
 // thread that closes it, instead of the batched write when the job flushes. The files we open for writing
@@ -182,6 +189,13 @@ void renameWithoutReplacing(const fs::path& from, const fs::path& to) {
         int error = errno;
         ::unlink(to.c_str());
         throw fs::filesystem_error("rename", from, to, std::error_code(error, std::generic_category()));
+    }
+}
+
+void linkFile(const fs::path& from, const fs::path& to) {
+    beforeFileStep(FileStep::Link, to);
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        throw fs::filesystem_error("link", from, to, std::error_code(errno, std::generic_category()));
     }
 }
 

@@ -33,6 +33,8 @@ class FileHandle {
   public:
     // open(2) with O_CLOEXEC added; throws naming the path when it fails.
     FileHandle(const std::filesystem::path& path, int flags, unsigned mode = 0);
+    // Takes over a descriptor opened elsewhere; path names it in errors.
+    static FileHandle adopt(int fd, std::filesystem::path path);
     ~FileHandle();
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
@@ -55,6 +57,7 @@ class FileHandle {
     void close();
 
   private:
+    FileHandle() = default;
     void truncateUnlessEmpty();
 
     std::filesystem::path path_;
@@ -66,6 +69,10 @@ void renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 
 // Renames from to to only when nothing exists at to; throws (file_exists when something does).
 void renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Gives the file at from (a link itself, not its target) the second name to, which must not exist
+// (link(2)); throws naming both paths (file_exists when something has the name).
+void linkFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The process's umask. Read from /proc: asking umask() would change it for a moment under the feet of
 // other threads. It is read once, at the first call: our programs never change their umask, and a job

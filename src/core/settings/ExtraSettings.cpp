@@ -3,7 +3,7 @@
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
 
-#include <fstream>
+#include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A real extra file holds a few lines; anything past this cannot be part of one.
-constexpr std::streamsize kMaxExtraBytes = 64 * 1024;
+constexpr std::size_t kMaxExtraBytes = 64 * 1024;
 
 std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -46,21 +46,25 @@ std::optional<FileFormat> fileFormatNamed(const std::string& name) {
 }
 
 std::optional<std::string> readExtraSettings(const fs::path& file, Parameters& settings) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return std::nullopt;
-    }
-    std::ifstream stream;
-    if (fs::is_regular_file(file, ec)) {
-        stream.open(file, std::ios::binary);
-    }
-    if (!stream.is_open()) {
+    // Opened without waiting (a pipe in the file's place would block) and read only when it is a regular
+    // file, at most kMaxExtraBytes of it.
+    std::string text;
+    try {
+        FileHandle handle(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        struct stat status {};
+        if (::fstat(handle.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            throw fs::filesystem_error("read", file, std::make_error_code(std::errc::invalid_argument));
+        }
+        text.resize(kMaxExtraBytes);
+        text.resize(handle.read(text.data(), text.size()));
+    } catch (const fs::filesystem_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory ||
+            error.code() == std::errc::not_a_directory) {
+            return std::nullopt;
+        }
         return "Unable to read the settings file '" + file.string() +
                "'; its settings keep their factory values.";
     }
-    std::string text(static_cast<std::size_t>(kMaxExtraBytes), '\0');
-    stream.read(text.data(), kMaxExtraBytes);
-    text.resize(static_cast<std::size_t>(stream.gcount()));
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {

@@ -4,6 +4,8 @@
 #include "platform/SystemPaths.h"
 #include "settings/DefaultLogPath.h"
 
+#include <algorithm>
+
 namespace quillmarsh {
 
 Parameters::Parameters(ScreenSize screen) {
@@ -90,6 +92,14 @@ void Parameters::resolve() {
         compressionLevel = 0;
     }
     digestId = digests.digests.lookup(digestAlgorithm);
+    // A block of the description's split was closed only after a whole 20 MiB read, so every block but
+    // the last holds the smallest whole number of 20 MiB that is not below the block size.
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    constexpr std::uint64_t kSplitRead = 20 * kMiB;
+    partitionThresholdBytes = static_cast<std::uint64_t>(std::max(cHunkThreasholdInMB, 0)) * kMiB;
+    const std::uint64_t blockSize =
+        std::max<std::uint64_t>(1, static_cast<std::uint64_t>(std::max(cHunkSizeInMB, 0)) * kMiB);
+    partitionBlockBytes = (blockSize + kSplitRead - 1) / kSplitRead * kSplitRead;
 }
 
 } // namespace quillmarsh

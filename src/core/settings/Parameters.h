@@ -2,6 +2,7 @@
 
 #include "common/Catalogue.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -70,6 +71,9 @@ struct Parameters {
     bool useCHUNKing;
     int cHunkSizeInMB;
     int cHunkThreasholdInMB;
+    std::uint64_t partitionThresholdBytes; // derived: files larger than this are partitioned
+    std::uint64_t
+        partitionBlockBytes; // derived: the length of every block of a partitioned file but the last
     std::string tempPath;
     bool alwaysStayOnTop;
     bool restoreFactorySettings;

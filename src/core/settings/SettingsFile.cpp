@@ -4,13 +4,13 @@
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
 #include "settings/ExtraSettings.h"
+#include "settings/SettingPatterns.h"
+#include "settings/SettingsFileCheck.h"
 #include "settings/SettingsXml.h"
 #include "settings/Validate.h"
 
-#include <boost/archive/archive_exception.hpp>
 #include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace quillmarsh {
@@ -18,9 +18,6 @@ namespace quillmarsh {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A real settings file is a few kilobytes; anything past this cannot be part of one.
-constexpr std::streamsize kMaxSettingsBytes = 1 << 20;
 
 void createFolder(const fs::path& folder) {
     std::error_code ec;
@@ -38,6 +35,31 @@ std::string folderErrorText(const fs::filesystem_error& error) {
            error.code().message() + ").";
 }
 
+// Reads the settings file of the original layout. Opened without waiting (a pipe in the file's place
+// would block), and read only when it is a regular file: a folder, a device or a pipe counts as a file
+// that cannot be opened.
+std::optional<std::string> readLayoutFile(const fs::path& file, Parameters& settings,
+                                          const std::string& advice) {
+    std::string text;
+    try {
+        FileHandle handle(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        struct stat status {};
+        if (::fstat(handle.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return std::nullopt;
+        }
+        text.resize(kMaxSettingsFileBytes + 1);
+        text.resize(handle.read(text.data(), text.size()));
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+    try {
+        readSettingsXml(text, settings);
+    } catch (const SettingsFileError& error) {
+        return settingsParsingErrorText(file, error.what(), error.code, advice);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 fs::path settingsFileLocation() {
@@ -51,39 +73,28 @@ fs::path settingsFilePath() {
     return file;
 }
 
-std::string settingsParsingErrorText(const fs::path& file, const std::string& errorMessage, int errorCode) {
+std::string settingsParsingErrorText(const fs::path& file, const std::string& errorMessage, int errorCode,
+                                     const std::string& advice) {
     return "Errors while parsing " + file.string() + " (configuration file).\n\n" +
            "It's suggested to check the whole program settings or, even better, restore configuration to "
-           "default values (goto Settings|Miscellaneus|Restore factory settings).\n\n" +
-           "Error Msg = '" + errorMessage + "' (Code=" + std::to_string(errorCode) + ")";
+           "default values (goto Settings|Miscellaneus|Restore factory settings)." +
+           (advice.empty() ? "" : " " + advice) + "\n\n" + "Error Msg = '" + errorMessage +
+           "' (Code=" + std::to_string(errorCode) + ")";
 }
 
 std::optional<std::string> loadSettingsFrom(const fs::path& file, Parameters& settings, ScreenSize screen) {
     std::optional<std::string> problem = readSettingsFrom(file, settings);
     validate(settings, screen);
+    // A pattern that does not compile is reported now; every job refuses itself until it is mended.
+    if (auto patternProblem = settingPatternProblem(settings)) {
+        problem = problem ? *problem + "\n\n" + *patternProblem : *patternProblem;
+    }
     return problem;
 }
 
-std::optional<std::string> readSettingsFrom(const fs::path& file, Parameters& settings) {
-    std::optional<std::string> problem;
-    std::error_code ec;
-    std::ifstream stream;
-    // A folder or a device in its place counts as a file that cannot be opened.
-    if (fs::is_regular_file(file, ec)) {
-        stream.open(file, std::ios::binary);
-    }
-    if (stream.is_open()) {
-        std::string text(static_cast<std::size_t>(kMaxSettingsBytes), '\0');
-        stream.read(text.data(), kMaxSettingsBytes);
-        text.resize(static_cast<std::size_t>(stream.gcount()));
-        try {
-            readSettingsXml(text, settings);
-        } catch (const boost::archive::archive_exception& error) {
-            problem = settingsParsingErrorText(file, error.what(), error.code);
-        } catch (const std::exception& error) {
-            problem = settingsParsingErrorText(file, error.what(), 0);
-        }
-    }
+std::optional<std::string> readSettingsFrom(const fs::path& file, Parameters& settings,
+                                            const std::string& advice) {
+    std::optional<std::string> problem = readLayoutFile(file, settings, advice);
     // The settings beyond the file's layout are read with it, from beside it.
     if (auto extraProblem = readExtraSettings(extraSettingsBeside(file), settings);
         extraProblem && !problem) {

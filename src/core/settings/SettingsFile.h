@@ -19,8 +19,8 @@ std::filesystem::path settingsFileLocation();
 
 // Reads the user's settings file into the record, then validates it. Returns the text to show the
 // user in an "ERROR" box when something went wrong (a damaged file: the "Errors while parsing ..."
-// text; a settings folder that cannot be created), nullopt when all is well or there is no file.
-// The record is validated in every case.
+// text; a settings folder that cannot be created; a search pattern that does not compile), nullopt
+// when all is well or there is no file. The record is validated in every case.
 std::optional<std::string> loadSettings(Parameters& settings, ScreenSize screen);
 
 // The same for a given file (the command-line tool's --settings, tests).
@@ -28,10 +28,12 @@ std::optional<std::string> loadSettingsFrom(const std::filesystem::path& file, P
                                             ScreenSize screen);
 
 // Reads a given file into the record as loadSettingsFrom does, but leaves validation to the caller (so
-// that values replaced afterwards are never checked on the disk). A missing file changes nothing. Every
-// read of a settings file also reads the settings beyond its layout from the file beside it
-// (settings/ExtraSettings.h).
-std::optional<std::string> readSettingsFrom(const std::filesystem::path& file, Parameters& settings);
+// that values replaced afterwards are never checked on the disk). A missing file changes nothing, and
+// so does anything but a regular file in its place. Every read of a settings file also reads the
+// settings beyond its layout from the file beside it (settings/ExtraSettings.h). advice, when given,
+// follows the suggestion of the "Errors while parsing" text (what a user without the window can do).
+std::optional<std::string> readSettingsFrom(const std::filesystem::path& file, Parameters& settings,
+                                            const std::string& advice = {});
 
 // Writes the record to the user's settings file, and the settings beyond its layout to the file beside it;
 // error text, or nullopt on success. A previous file stays as it was unless its new one has been written
@@ -45,8 +47,9 @@ std::optional<std::string> saveSettingsTo(const Parameters& settings, const std:
 // error.
 std::optional<std::string> deleteSettingsFile();
 
-// The text shown for a settings file the archive could not read completely.
+// The text shown for a settings file the archive could not read completely; advice, when given,
+// follows the suggestion to restore the factory settings.
 std::string settingsParsingErrorText(const std::filesystem::path& file, const std::string& errorMessage,
-                                     int errorCode);
+                                     int errorCode, const std::string& advice = {});
 
 } // namespace quillmarsh

@@ -1,6 +1,7 @@
 #include "app/WindowDecorations.h"
 
 #include <wx/toplevel.h>
+#include <wx/window.h>
 
 #ifdef __WXGTK__
 #include <gtk/gtk.h>
@@ -73,6 +74,33 @@ void setWindowDecorated(wxTopLevelWindow& window, bool decorated) {
 #else
     (void)window;
     (void)decorated;
+#endif
+}
+
+void resizeClientAfterDecorationChange(wxTopLevelWindow& window, const wxSize& clientSize,
+                                       std::function<void()> then) {
+#ifdef __WXGTK__
+    GtkWidget* widget = window.GetHandle();
+    if (widget == nullptr || window.m_wxwindow == nullptr) {
+        return;
+    }
+    // wxWidgets' measure of the title bar and shadow is stale until GTK allocates the window again.
+    window.m_decorSize = wxTopLevelWindow::DecorSize();
+    window.SetMinSize(wxDefaultSize);
+    gtk_widget_set_size_request(widget, -1, -1);
+    // Called on the window, so that nothing is left to run should it be destroyed meanwhile.
+    window.CallAfter([&window, clientSize, then = std::move(then)] {
+        window.m_decorSize = wxTopLevelWindow::DecorSize();
+        gtk_widget_set_size_request(window.m_wxwindow, clientSize.GetWidth(), clientSize.GetHeight());
+        if (then) {
+            then();
+        }
+    });
+#else
+    window.SetClientSize(clientSize);
+    if (then) {
+        then();
+    }
 #endif
 }
 

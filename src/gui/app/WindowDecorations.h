@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 class wxTopLevelWindow;
+class wxSize;
 
 namespace quillmarsh {
 
@@ -33,5 +36,13 @@ WindowHints windowHintsForStyle(long style);
 // again, the frame has exactly the parts of the window's current style (GTK alone would ask for every
 // decoration). Where the window manager ignores the request (or there is none) nothing changes.
 void setWindowDecorated(wxTopLevelWindow& window, bool decorated);
+
+// Gives the window this client size after setWindowDecorated, where GTK draws the title bar itself
+// (Wayland). wxWidgets would go on counting the old title bar and shadow in the window's size, so that
+// a zoom out and in grows the window and GTK complains of sizes below zero; here the size is asked of
+// GTK directly, one turn of the event loop later, once GTK has taken in the change of decorations.
+// then runs after that.
+void resizeClientAfterDecorationChange(wxTopLevelWindow& window, const wxSize& clientSize,
+                                       std::function<void()> then = {});
 
 } // namespace quillmarsh

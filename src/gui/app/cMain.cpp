@@ -1,5 +1,6 @@
 #include "app/cMain.h"
 
+#include "app/DisplayBackend.h"
 #include "app/WindowDecorations.h"
 #include "app/WindowIds.h"
 #include "job/LogDeletion.h"
@@ -31,8 +32,10 @@ void showErrorBox(const std::string& text) {
 
 cMain::cMain(wxWindow* parent, wxWindowID id) : MyMainDialog(parent, id), parameters(primaryScreenSize()) {
     laidOutSize = GetSize();
+    laidOutClientSize = GetClientSize();
     pictureMinSize = picture->GetMinSize();
     passwordHidden = true;
+    positionKnown = !onWayland();
     DragAcceptFiles(true);
     bindEvents();
     loadAndApplySettings();
@@ -54,6 +57,9 @@ cMain::cMain(wxWindow* parent, wxWindowID id) : MyMainDialog(parent, id), parame
 }
 
 cMain::~cMain() {
+    stopTakingRequests();
+    waitTimer.Stop();
+    positionTimer.Stop();
     // A job's windows go first, should the window be destroyed while one is open.
     progressDialog.reset();
     busyInfo.reset();
@@ -81,6 +87,14 @@ void cMain::bindEvents() {
     Bind(wxEVT_RADIOBUTTON, &cMain::_OnModeButton, this);
     Bind(wxEVT_BUTTON, &cMain::_OnShowHideButton, this);
     Bind(wxEVT_CHILD_FOCUS, &cMain::_OnChildFocus, this);
+    Bind(wxEVT_MOVE, &cMain::_OnMove, this);
+    waitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { sessionEnding ? finishEnding() : runWaitingJobs(); });
+    positionTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        const wxPoint position = GetPosition();
+        if (!dragging && (position.x != parameters.startupCoordX || position.y != parameters.startupCoordY)) {
+            saveSettingsNow();
+        }
+    });
     bindPasswordField(passwordField);
     bindRetypeField(retypeField);
 }
@@ -107,10 +121,7 @@ void cMain::saveOrDeleteSettings() {
         }
         return;
     }
-    parameters.mainModality = checkedMode();
-    const wxPoint position = GetPosition();
-    parameters.startupCoordX = position.x;
-    parameters.startupCoordY = position.y;
+    takePositionAndMode();
     if (const auto problem = saveSettings(parameters)) {
         showErrorBox(*problem);
     }

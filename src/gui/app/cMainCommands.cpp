@@ -11,8 +11,10 @@
 #include <array>
 #include <vector>
 #include <wx/accel.h>
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
@@ -74,7 +76,7 @@ void cMain::_OnContextMenu(wxContextMenuEvent&) {
 void cMain::_OnMenuCommand(wxCommandEvent& event) {
     switch (event.GetId()) {
     case ids::kOpenLog:
-        openInTextReader(parameters.textReaderPath, parameters.logFilename);
+        openInReader(parameters.textReaderPath, parameters.logFilename);
         break;
     case ids::kDeleteLog:
         deleteLog();
@@ -84,6 +86,7 @@ void cMain::_OnMenuCommand(wxCommandEvent& event) {
         break;
     case ids::kZoom:
         setZoom(false);
+        saveSettingsNow();
         break;
     case ids::kMinimize:
         if (!IsIconized()) {
@@ -133,6 +136,7 @@ void cMain::applyOptions(const Parameters& edited) {
                                             : parameters.transparencyZoomedOut);
     applyStayOnTop();
     refreshModeLine();
+    saveSettingsNow();
 }
 
 void cMain::openWebPage(const char* address) {
@@ -143,7 +147,28 @@ void cMain::openWebPage(const char* address) {
 
 void cMain::showCopyrights() {
     const std::filesystem::path program(wxStandardPaths::Get().GetExecutablePath().fn_str().data());
-    openInTextReader(parameters.textReaderPath, copyrightsFile(program.parent_path()).string());
+    openInReader(parameters.textReaderPath, copyrightsFile(program.parent_path()).string());
+}
+
+void cMain::openInReader(const std::string& readerPath, const std::string& file) {
+    // Said on the GUI thread, whichever thread finds the failure.
+    const auto tell = [readerPath, file](const std::string& reason) {
+        const wxString text = wxString::Format(_("Unable to show '%s'.\n\nThe command\n\n%s\n\nfailed: "
+                                                 "%s.\n\nThe text reader is set on the Logging "
+                                                 "page of the settings."),
+                                               wxString::FromUTF8(file),
+                                               wxString::FromUTF8(readerCommandLine(readerPath, file)),
+                                               wxString::FromUTF8(reason));
+        wxMessageBox(text, "ERROR", wxOK | wxICON_ERROR, nullptr);
+    };
+    const auto failure = startTextReader(readerPath, file, [tell](const std::string& reason) {
+        if (wxTheApp != nullptr) {
+            wxTheApp->CallAfter([tell, reason] { tell(reason); });
+        }
+    });
+    if (failure) {
+        tell(*failure);
+    }
 }
 
 } // namespace quillmarsh

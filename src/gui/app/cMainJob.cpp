@@ -1,11 +1,11 @@
 // The main window as a job's front end: progress events, the progress dialog, the busy notice and the
 // message boxes of a job.
+#include "app/DigestReport.h"
 #include "app/GivenPaths.h"
 #include "app/VerifyChooser.h"
 #include "app/WindowIds.h"
 #include "app/cMain.h"
 #include "job/JobRunner.h"
-#include "log/TextReader.h"
 #include "platform/TextConversion.h"
 
 #include <charconv>
@@ -87,6 +87,7 @@ bool cMain::stopRequested() const {
 }
 
 void cMain::beginJob() {
+    jobRunning = true;
     // While a job runs, thread events of any id show its progress, beside the permanent binding of
     // the progress report's own id.
     Bind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
@@ -100,6 +101,7 @@ void cMain::endJob() {
     }
     progressDialog.reset();
     Unbind(wxEVT_THREAD, &cMain::_OnProgressReport, this);
+    jobRunning = false;
     restoreFocus();
 }
 
@@ -128,6 +130,9 @@ void cMain::restoreFocus() {
 }
 
 void cMain::showError(const std::string& caption, const std::string& text) {
+    if (sessionEnding) {
+        return; // nobody is there to read it
+    }
     wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxICON_ERROR);
 }
 
@@ -148,7 +153,8 @@ void cMain::openProgress(const std::string& title, const std::string& caption, s
         wxString::FromUTF8(title), " \n\n ", static_cast<int>(kProgressScale), this,
         wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME | wxPD_ESTIMATED_TIME |
             wxPD_REMAINING_TIME | wxPD_SMOOTH);
-    breakRequested = false;
+    // A session that is ending stops the job at its first step.
+    breakRequested = sessionEnding;
     busyInfo.reset();
     if (wxIsBusy()) {
         wxEndBusyCursor();
@@ -171,12 +177,28 @@ void cMain::closeProgress() {
 }
 
 void cMain::showReport(const std::string& text, bool userBreak) {
+    if (sessionEnding) {
+        return;
+    }
     wxMessageBox(wxString::FromUTF8(text), _("REPORT SUMMARY"),
                  wxOK | (userBreak ? wxICON_ERROR : wxICON_INFORMATION));
 }
 
+void cMain::showJobReport(const std::string& text, bool userBreak, const std::vector<FileOutcome>& outcomes) {
+    const std::string digests = reportedDigestLines(outcomes);
+    if (digests.empty() || sessionEnding) {
+        showReport(text, userBreak);
+        return;
+    }
+    DigestReportDialog box(this, wxString::FromUTF8(text), wxString::FromUTF8(digests),
+                           wxOK | wxCENTRE | (userBreak ? wxICON_ERROR : wxICON_INFORMATION));
+    box.ShowModal();
+}
+
 void cMain::openLog(const std::string& logPath, const std::string& readerPath) {
-    openInTextReader(readerPath, logPath);
+    if (!sessionEnding) {
+        openInReader(readerPath, logPath);
+    }
 }
 
 void cMain::_OnProgressReport(wxThreadEvent& event) {

@@ -1,5 +1,6 @@
 // The mode buttons, the mode line, the two password fields and the strength meter.
 #include "app/Artwork.h"
+#include "app/FieldDropTarget.h"
 #include "app/cMain.h"
 #include "meter/GaugeWithText.h"
 #include "meter/PasswordMeter.h"
@@ -146,6 +147,7 @@ void cMain::enableForMode(int buttonId) {
 void cMain::_OnModeButton(wxCommandEvent& event) {
     enableForMode(event.GetId());
     refreshModeLine();
+    saveSettingsNow();
 }
 
 void cMain::colourRetypedText() {
@@ -179,11 +181,13 @@ void cMain::passwordEmptied() {
 void cMain::bindPasswordField(wxTextCtrl* field) {
     field->Bind(wxEVT_KEY_UP, &cMain::_OnPasswordKeyUp, this);
     field->Bind(wxEVT_TEXT, &cMain::_OnPasswordText, this);
+    field->SetDropTarget(new FieldDropTarget(*field, *this));
 }
 
 void cMain::bindRetypeField(wxTextCtrl* field) {
     field->Bind(wxEVT_KEY_UP, &cMain::_OnRetypeKeyUp, this);
     field->Bind(wxEVT_TEXT, &cMain::_OnRetypeText, this);
+    field->SetDropTarget(new FieldDropTarget(*field, *this));
 }
 
 void cMain::_OnPasswordKeyUp(wxKeyEvent& event) {

@@ -3,11 +3,16 @@
 #include "app/Banner.h"
 #include "app/Transparency.h"
 #include "app/WindowDecorations.h"
+#include "app/WindowPresentation.h"
 #include "app/WindowSnap.h"
 #include "app/cMain.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <wx/display.h>
 #include <wx/generic/statbmpg.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 
 namespace quillmarsh {
 
@@ -25,10 +30,17 @@ void cMain::zoomIn() {
     picture->SetMinSize(pictureMinSize);
     SetWindowStyleFlag((GetWindowStyleFlag() & wxSTAY_ON_TOP) | wxDEFAULT_DIALOG_STYLE);
     setWindowDecorated(*this, true);
-    SetMinSize(laidOutSize);
-    SetClientSize(laidOutSize);
-    SetSize(laidOutSize);
-    Layout();
+    if (positionKnown) {
+        SetMinSize(laidOutSize);
+        SetClientSize(laidOutSize);
+        SetSize(laidOutSize);
+        Layout();
+    } else {
+        // The controls come back once the window has its size again, so GTK never fits them into the
+        // icon square.
+        resizeClientAfterDecorationChange(*this, laidOutClientSize,
+                                          [this] { showControlsBelowPicture(true); });
+    }
     applyTransparency(parameters.transparencyZoomedIn);
     parameters.showNormal = true;
 }
@@ -38,13 +50,26 @@ void cMain::zoomOut() {
     picture->SetBitmap(scaledArtwork(Artwork::Icon, square));
     picture->SetMinSize(square);
     SetWindowStyleFlag((GetWindowStyleFlag() & wxSTAY_ON_TOP) | wxBORDER_NONE);
-    setWindowDecorated(*this, false);
-    SetMinSize(square);
-    SetClientSize(square);
-    SetSize(square);
-    Layout();
+    if (positionKnown) {
+        setWindowDecorated(*this, false);
+        SetMinSize(square);
+        SetClientSize(square);
+        SetSize(square);
+        Layout();
+    } else {
+        showControlsBelowPicture(false);
+        setWindowDecorated(*this, false);
+        resizeClientAfterDecorationChange(*this, square);
+    }
     applyTransparency(parameters.transparencyZoomedOut);
     parameters.showNormal = false;
+}
+
+void cMain::showControlsBelowPicture(bool shown) {
+    wxSizer* column = GetSizer();
+    for (std::size_t item = 1; item < column->GetItemCount(); ++item) {
+        column->Show(item, shown);
+    }
 }
 
 void cMain::applyTransparency(int level) {
@@ -62,26 +87,46 @@ void cMain::applyStayOnTop() {
 
 void cMain::_OnLeftDown(wxMouseEvent& event) {
     event.Skip();
+    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
+    if (!positionKnown) {
+        // The compositor moves the window once the mouse moves with the button down, so that a click and
+        // a double click stay what they are.
+        compositorMoveArmed = true;
+        pressPosition = source->ClientToScreen(event.GetPosition());
+        return;
+    }
     if (dragging) {
         return;
     }
     CaptureMouse();
-    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
     dragOffset = source->ClientToScreen(event.GetPosition()) - GetPosition();
     dragging = true;
 }
 
 void cMain::_OnMouseMotion(wxMouseEvent& event) {
     event.Skip();
+    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
+    if (compositorMoveArmed) {
+        const wxPoint at = source->ClientToScreen(event.GetPosition());
+        const int threshold = std::max(3, wxSystemSettings::GetMetric(wxSYS_DRAG_X, this));
+        if (!event.LeftIsDown()) {
+            compositorMoveArmed = false;
+        } else if (std::abs(at.x - pressPosition.x) > threshold ||
+                   std::abs(at.y - pressPosition.y) > threshold) {
+            compositorMoveArmed = false;
+            beginCompositorMove(*this, 1, pressPosition.x, pressPosition.y);
+        }
+        return;
+    }
     if (!dragging) {
         return;
     }
-    const auto* source = static_cast<wxWindow*>(event.GetEventObject());
     Move(source->ClientToScreen(event.GetPosition()) - dragOffset);
 }
 
 void cMain::_OnLeftUp(wxMouseEvent& event) {
     event.Skip();
+    compositorMoveArmed = false;
     if (!dragging) {
         return;
     }
@@ -110,7 +155,9 @@ void cMain::_OnLeftUp(wxMouseEvent& event) {
 }
 
 void cMain::_OnLeftDoubleClick(wxMouseEvent&) {
+    compositorMoveArmed = false;
     setZoom(false);
+    saveSettingsNow();
 }
 
 void cMain::_OnMouseCaptureLost(wxMouseCaptureLostEvent&) {

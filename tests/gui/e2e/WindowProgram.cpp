@@ -4,9 +4,11 @@
 #include "XInput.h"
 #include "settings/SettingsFile.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <wx/generic/statbmpg.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 namespace quillmarsh::e2e {
@@ -36,6 +38,7 @@ MainWindowLayout measureMainWindowLayout() {
     const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
     MainWindowLayout layout;
     layout.picture = relativeTo(origin, window->picture);
+    layout.encryptionButton = relativeTo(origin, window->encryptionButton);
     layout.passwordField = relativeTo(origin, window->passwordField);
     layout.retypeField = relativeTo(origin, window->retypeField);
     window->Destroy();
@@ -77,10 +80,24 @@ WindowProgram::WindowProgram(XDisplay& x, const Sandbox& sandbox, const StartCom
     options.arguments.insert(options.arguments.end(), command.arguments.begin(), command.arguments.end());
     options.workingFolder = command.folder;
     options.setVariables = command.setVariables;
+    options.unsetVariables = command.unsetVariables;
     options.outputFile = sandbox.home() / "quillmarsh-output.txt";
     options.errorFile = errorFile;
     process = std::make_unique<ChildProcess>(options);
-    main = waitForWindow("Quillmarsh");
+    if (command.waitForMainWindow) {
+        main = waitForWindow("Quillmarsh");
+    }
+}
+
+void WindowProgram::signal(int number) {
+    ::kill(pid(), number);
+}
+
+Parameters savedSettings() {
+    Parameters settings(ScreenSize{1600, 1200});
+    const auto problem = readSettingsFrom(settingsFileLocation(), settings);
+    EXPECT_FALSE(problem.has_value()) << problem.value_or("");
+    return settings;
 }
 
 std::string WindowProgram::errors() const {

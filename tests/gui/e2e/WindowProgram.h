@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "XDisplay.h"
+#include "settings/Parameters.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@ namespace quillmarsh::e2e {
 // main window built in the test process (same toolkit, fonts and X server) is measured and closed.
 struct MainWindowLayout {
     ScreenRect picture;
+    ScreenRect encryptionButton;
     ScreenRect passwordField;
     ScreenRect retypeField;
 };
@@ -27,6 +29,9 @@ struct StartSettings {
     int x = 300;
     int y = 200;
 };
+
+// The settings file as the program left it (or as the test wrote it).
+Parameters savedSettings();
 
 // The test's own home for the program and its helpers: settings, activity log, temporary files and
 // GTK's files all stay in it, so the user's files are never touched. Set up for the running test.
@@ -45,12 +50,16 @@ class Sandbox {
 
 // How the window program is started: its command line after the program's name and its current folder
 // (the test's when empty), or another program in its place (a script that starts it), with variables
-// set in its environment (NAME=VALUE).
+// set in its environment (NAME=VALUE) or taken out of it. Unless told otherwise the test waits for the
+// program's main window on the X server (a program that shows no X window, on Wayland or handing its
+// paths to a running window, is waited for in other ways).
 struct StartCommand {
     std::vector<std::string> arguments{};
     std::filesystem::path folder{};
     std::filesystem::path program{};
     std::vector<std::string> setVariables{};
+    std::vector<std::string> unsetVariables{};
+    bool waitForMainWindow = true;
 };
 
 // The built window program, started in the sandbox on the test's X server.
@@ -59,6 +68,9 @@ class WindowProgram {
     WindowProgram(XDisplay& display, const Sandbox& sandbox, const StartCommand& command = {});
 
     int pid() const { return process->pid(); }
+    bool running() { return process->running(); }
+    // Ends the program with a signal (SIGTERM, as a session's end does; SIGKILL, as a crash would).
+    void signal(int number);
     // The main window, once it shows (0 when it never did: the test has failed then).
     XWindow mainWindow() const { return main; }
     // What the program wrote on standard error so far.

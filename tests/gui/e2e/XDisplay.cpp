@@ -5,6 +5,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -208,13 +209,14 @@ int XDisplay::screenHeight() {
     return DisplayHeight(display, DefaultScreen(display));
 }
 
-int XDisplay::countPixels(const ScreenRect& area, const std::function<bool(int, int, int)>& accept) {
+void XDisplay::visitPixels(const ScreenRect& area,
+                           const std::function<void(int x, int y, int red, int green, int blue)>& visit) {
     XSync(display, False);
     XImage* image =
         XGetImage(display, DefaultRootWindow(display), area.x, area.y, static_cast<unsigned>(area.width),
                   static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
-        return 0;
+        return;
     }
     const auto channel = [](unsigned long pixel, unsigned long mask) {
         int shift = 0;
@@ -224,18 +226,41 @@ int XDisplay::countPixels(const ScreenRect& area, const std::function<bool(int, 
         }
         return static_cast<int>(((pixel >> shift) & mask) * 255 / (mask == 0 ? 1 : mask));
     };
-    int count = 0;
     for (int y = 0; y < area.height; ++y) {
         for (int x = 0; x < area.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            if (accept(channel(pixel, image->red_mask), channel(pixel, image->green_mask),
-                       channel(pixel, image->blue_mask))) {
-                ++count;
-            }
+            visit(area.x + x, area.y + y, channel(pixel, image->red_mask), channel(pixel, image->green_mask),
+                  channel(pixel, image->blue_mask));
         }
     }
     XDestroyImage(image);
+}
+
+int XDisplay::countPixels(const ScreenRect& area, const std::function<bool(int, int, int)>& accept) {
+    int count = 0;
+    visitPixels(area,
+                [&](int, int, int red, int green, int blue) { count += accept(red, green, blue) ? 1 : 0; });
     return count;
+}
+
+std::optional<ScreenRect> XDisplay::boundingBox(const ScreenRect& area,
+                                                const std::function<bool(int, int, int)>& accept) {
+    int left = area.right();
+    int top = area.bottom();
+    int right = area.x - 1;
+    int bottom = area.y - 1;
+    visitPixels(area, [&](int x, int y, int red, int green, int blue) {
+        if (accept(red, green, blue)) {
+            left = std::min(left, x);
+            top = std::min(top, y);
+            right = std::max(right, x);
+            bottom = std::max(bottom, y);
+        }
+    });
+    if (right < left) {
+        return std::nullopt;
+    }
+    return ScreenRect{left, top, right - left + 1, bottom - top + 1};
 }
 
 bool waitUntil(const std::function<bool()>& condition, int seconds) {

@@ -64,8 +64,14 @@ class XDisplay {
 
     // How many pixels of the area (screen coordinates) have a colour the test accepts.
     int countPixels(const ScreenRect& area, const std::function<bool(int red, int green, int blue)>& accept);
+    // The smallest rectangle holding every pixel of the area whose colour the test accepts.
+    std::optional<ScreenRect> boundingBox(const ScreenRect& area,
+                                          const std::function<bool(int red, int green, int blue)>& accept);
 
   private:
+    void visitPixels(const ScreenRect& area,
+                     const std::function<void(int x, int y, int red, int green, int blue)>& visit);
+
     _XDisplay* display = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "XServers.h"
 
 #include "XDisplay.h"
+#include "XInput.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -64,6 +65,52 @@ WindowManager::WindowManager(XDisplay& x) : display(x) {
 WindowManager::~WindowManager() {
     manager->stop();
     waitUntil([&] { return !display.windowManagerRunning(); }, 10);
+}
+
+NestedWayland::NestedWayland(XDisplay& x) : display(x) {
+    const std::filesystem::path config = homeFolder() / "weston.ini";
+    writeText(config, "[core]\nidle-time=0\n"
+                      "[shell]\nbackground-color=0xffff00ff\npanel-position=none\nlocking=false\n"
+                      "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n");
+    ChildProcess::Options options;
+    options.arguments = {"weston",
+                         "--backend=x11-backend.so",
+                         "--use-pixman",
+                         "--width=1024",
+                         "--height=768",
+                         "--socket=" + socketName,
+                         "--config=" + config.string(),
+                         "--idle-time=0"};
+    options.errorFile = homeFolder() / "weston.log";
+    options.unsetVariables = {"WAYLAND_DISPLAY"};
+    compositor = std::make_unique<ChildProcess>(options);
+    // Its output window shows at the X screen's top left corner (there is no window manager to place
+    // it), and then its background.
+    const ScreenRect area{0, 0, 1024, 768};
+    const bool shown = waitUntil([&] {
+        return compositor->running() && display.countPixels(area, background) > area.width * area.height / 2;
+    });
+    EXPECT_TRUE(shown) << "weston did not start:\n" << readFile(homeFolder() / "weston.log");
+    if (shown) {
+        outputArea = area;
+    }
+}
+
+NestedWayland::~NestedWayland() {
+    compositor->stop();
+}
+
+bool NestedWayland::background(int red, int green, int blue) {
+    return red > 230 && green < 25 && blue > 230;
+}
+
+std::optional<ScreenRect> NestedWayland::drawnArea() {
+    // The compositor draws its pointer where the X pointer is; parked in the corner it is cut off.
+    moveMouse(outputArea.right() - 1, outputArea.bottom() - 1);
+    const ScreenRect inner{outputArea.x, outputArea.y, outputArea.width - 32, outputArea.height - 32};
+    // Anything far from the background colour: a window's shadow only tints it.
+    return display.boundingBox(
+        inner, [](int red, int green, int blue) { return !(red > 180 && green < 90 && blue > 180); });
 }
 
 } // namespace quillmarsh::e2e
