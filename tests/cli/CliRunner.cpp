@@ -1,8 +1,8 @@
 #include "CliRunner.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -10,8 +10,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <system_error>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 
 extern char** environ;
