@@ -12,17 +12,28 @@ mixed_count=${BENCH_MIXED_COUNT:-2000}
 repeat=${BENCH_REPEAT:-2}
 peers=${BENCH_PEERS:-1}
 warm_mib=${BENCH_WARM_MIB:-3072}
+# all: both suites; compatible: the compatible format's goals; modern: the modern format's goals.
+suite=${BENCH_SUITE:-all}
+run_compatible=false
+run_modern=false
+case $suite in
+    all) run_compatible=true; run_modern=true ;;
+    compatible) run_compatible=true ;;
+    modern) run_modern=true ;;
+    *) echo "BENCH_SUITE must be all, compatible or modern" >&2; exit 2 ;;
+esac
 
-for tool in /usr/bin/time tar zstd openssl; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        { echo "$tool is missing: sudo apt-get install -y time tar zstd openssl" >&2; exit 2; }
+needed=(/usr/bin/time tar zstd openssl)
+if $run_modern; then needed+=(age script); fi
+for tool in "${needed[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "$tool is missing: ./bench/setup.sh installs the peers" >&2; exit 2; }
 done
 
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DQUILLMARSH_BUILD_BENCH=ON \
     -DQUILLMARSH_BUILD_TESTS=OFF -DQUILLMARSH_BUILD_GUI=OFF >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target quillmarsh-cli quillmarsh_bench_data quillmarsh_bench_primitives \
+cmake --build "$build" --parallel "$(nproc)" --target quillmarsh-cli quillmarsh_bench_data quillmarsh_bench_primitives quillmarsh_bench_argon2 \
     >/dev/null
 cli=$build/src/cli/quillmarsh-cli
 
@@ -74,7 +85,7 @@ warm_memory() {
     head -c "${warm_mib}M" /dev/zero >"$work/warm" && rm -f "$work/warm"
 }
 
-declare -A wall cpu rss bytes_of
+declare -A wall cpu rss bytes_of slowest
 order=()
 ours=()
 # measure NAME BYTES COMMAND...: runs once and keeps the run if it is the fastest of its name so far.
@@ -99,6 +110,9 @@ measure() {
         cpu[$name]=$(awk "BEGIN{print $u + $s}")
         rss[$name]=$m
     fi
+    if [ -z "${slowest[$name]:-}" ] || awk "BEGIN{exit !($e > ${slowest[$name]})}"; then
+        slowest[$name]=$e
+    fi
     bytes_of[$name]=$bytes
 }
 declare -A primitive
@@ -113,10 +127,12 @@ primitives() {
         fi
     done <"$work/primitives.txt"
 }
+# One line per measurement: its best round, and how much slower its slowest round was (the noise).
 show() {
     for name in "$@"; do
         awk -v n="$name" -v w="${wall[$name]}" -v c="${cpu[$name]}" -v m="${rss[$name]}" -v b="${bytes_of[$name]}" \
-            'BEGIN{printf "%-44s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak\n", n, w, c, b/1048576/w, m/1024}'
+            -v x="${slowest[$name]}" \
+            'BEGIN{printf "%-48s %8.2f s %8.2f s cpu %9.1f MB/s %8.1f MiB peak  +%3.0f%%\n", n, w, c, b/1048576/w, m/1024, (x/w-1)*100}'
     done
 }
 ratio() { awk "BEGIN{printf \"%.2f\", $1 / $2}"; }
@@ -136,27 +152,123 @@ echo "      $mixed_count files of 1 to 400 KiB, median $median_kib KiB, in $fold
 echo "Machine: $(nproc) threads; best of $repeat rounds."
 
 # Encrypted inputs for the decryptions: the big files, and the mixed folder with and without compression.
-"${qm[@]}" -m encrypt "$big" >/dev/null && mv "$big.aes" "$work/dec/big.bin.aes"
-"${qm[@]}" -m encrypt "$work/big-100.bin" >/dev/null && mv "$work/big-100.bin.aes" "$work/dec/big-100.bin.aes"
-cp -r "$mixed" "$work/mixed-enc"
-"${qm[@]}" -m encrypt "$work/mixed-enc" >/dev/null && delete_plain "$work/mixed-enc"
-cp -r "$mixed" "$work/mixed-enc-plain"
-"${qm[@]}" -m encrypt "${no_compression[@]}" "$work/mixed-enc-plain" >/dev/null && delete_plain "$work/mixed-enc-plain"
-if [ "$peers" = 1 ] && command -v age-keygen >/dev/null 2>&1; then
-    age-keygen -o "$work/peer/age.key" 2>/dev/null
+if $run_compatible; then
+    "${qm[@]}" -m encrypt "$big" >/dev/null && mv "$big.aes" "$work/dec/big.bin.aes"
+    "${qm[@]}" -m encrypt "$work/big-100.bin" >/dev/null && mv "$work/big-100.bin.aes" "$work/dec/big-100.bin.aes"
+    cp -r "$mixed" "$work/mixed-enc"
+    "${qm[@]}" -m encrypt "$work/mixed-enc" >/dev/null && delete_plain "$work/mixed-enc"
+    cp -r "$mixed" "$work/mixed-enc-plain"
+    "${qm[@]}" -m encrypt "${no_compression[@]}" "$work/mixed-enc-plain" >/dev/null && delete_plain "$work/mixed-enc-plain"
+    if [ "$peers" = 1 ] && command -v age-keygen >/dev/null 2>&1; then
+        age-keygen -o "$work/peer/age.key" 2>/dev/null
+    fi
+fi
+
+# The modern format against the compatible one and against age in passphrase mode, each side with the
+# same data in the same round. age asks for its passphrase on a terminal only: script(1) gives it one and
+# types the password file's line (twice when encrypting).
+qmm=("${qm[@]}" --format modern)
+cat >"$work/age-pass.sh" <<'AGE'
+#!/bin/sh
+# age-pass.sh PASSWORD-FILE TIMES COMMAND: runs COMMAND on a terminal that receives the password TIMES times.
+pw=$(head -n 1 "$1")
+n=$2
+shift 2
+{ i=0; while [ "$i" -lt "$n" ]; do printf '%s\n' "$pw"; i=$((i + 1)); done; } | script -qec "$*" /dev/null >/dev/null
+AGE
+chmod +x "$work/age-pass.sh"
+age_pass=("$work/age-pass.sh" "$work/password")
+if $run_modern; then
+    mkdir -p "$work/dm" "$work/dz" "$work/dc" "$work/da"
+    "${qmm[@]}" -m encrypt "${no_compression[@]}" "$big" >/dev/null && mv "$big.aes" "$work/dm/big.bin.aes"
+    "${qmm[@]}" -m encrypt "$big" >/dev/null && mv "$big.aes" "$work/dz/big.bin.aes"
+    "${qm[@]}" -m encrypt "${no_compression[@]}" "$big" >/dev/null && mv "$big.aes" "$work/dc/big.bin.aes"
+    "${age_pass[@]}" 2 "age -p -o '$work/da/big.age' '$big'"
+    "${age_pass[@]}" 2 "zstd -q -T0 -5 -c '$big' | age -p -o '$work/da/big.zst.age'"
+    cp -r "$mixed" "$work/mixed-modern"
+    "${qmm[@]}" -m encrypt "${no_compression[@]}" "$work/mixed-modern" >/dev/null && delete_plain "$work/mixed-modern"
+    cp -r "$mixed" "$work/mixed-compatible"
+    "${qm[@]}" -m encrypt "${no_compression[@]}" "$work/mixed-compatible" >/dev/null &&
+        delete_plain "$work/mixed-compatible"
 fi
 
 # Every decryption of the first round must give back the data it started from.
 check_restored() {
-    if ! { diff -rq -x '*.aes' "$mixed" "$work/mixed-enc" && diff -rq -x '*.aes' "$mixed" "$work/mixed-enc-plain" &&
-        diff -rq "$mixed" "$work/peer/out/mixed" && cmp "$big" "$work/dec/big.bin" &&
-        cmp "$work/big-100.bin" "$work/dec/big-100.bin"; }; then
+    if $run_compatible && ! { diff -rq -x '*.aes' "$mixed" "$work/mixed-enc" &&
+        diff -rq -x '*.aes' "$mixed" "$work/mixed-enc-plain" && diff -rq "$mixed" "$work/peer/out/mixed" &&
+        cmp "$big" "$work/dec/big.bin" && cmp "$work/big-100.bin" "$work/dec/big-100.bin"; }; then
+        echo "a decryption did not restore its data" >&2
+        exit 1
+    fi
+    if $run_modern && ! { diff -rq -x '*.aes' "$mixed" "$work/mixed-modern" &&
+        diff -rq -x '*.aes' "$mixed" "$work/mixed-compatible" && cmp "$big" "$work/dm/big.bin" &&
+        cmp "$big" "$work/dz/big.bin" && cmp "$big" "$work/dc/big.bin" && cmp "$big" "$work/da/big.out" &&
+        cmp "$big" "$work/da/big.zst.out"; }; then
         echo "a decryption did not restore its data" >&2
         exit 1
     fi
 }
 
+declare -A argon2
+# One Argon2id derivation at the modern format's cost, best of the rounds.
+time_argon2() {
+    sync
+    warm_memory
+    read -r key value < <("$build/bench/quillmarsh_bench_argon2")
+    if [ -z "${argon2[$key]:-}" ] || awk "BEGIN{exit !($value < ${argon2[$key]})}"; then
+        argon2[$key]=$value
+    fi
+}
+
+modern_round() {
+    time_argon2
+    # One big file, compression off: modern, compatible and age one after the other, both ways.
+    BEFORE_EACH="rm -f '$big.aes'" measure "modern: encrypt big (compression off)" "$big_bytes" \
+        "${qmm[@]}" -m encrypt "${no_compression[@]}" "$big"
+    BEFORE_EACH="rm -f '$big.aes'" measure "compatible: encrypt big (compression off)" "$big_bytes" \
+        "${qm[@]}" -m encrypt "${no_compression[@]}" "$big"
+    rm -f "$big.aes"
+    BEFORE_EACH="rm -f '$work/da/o.age'" measure "age -p (big)" "$big_bytes" \
+        "${age_pass[@]}" 2 "age -p -o '$work/da/o.age' '$big'"
+    BEFORE_EACH="rm -f '$work/dm/big.bin'" measure "modern: decrypt big (compression off)" "$big_bytes" \
+        "${qmm[@]}" -m decrypt "$work/dm/big.bin.aes"
+    BEFORE_EACH="rm -f '$work/dc/big.bin'" measure "compatible: decrypt big (compression off)" "$big_bytes" \
+        "${qm[@]}" -m decrypt "$work/dc/big.bin.aes"
+    BEFORE_EACH="rm -f '$work/da/big.out'" measure "age -d (big)" "$big_bytes" \
+        "${age_pass[@]}" 1 "age -d -o '$work/da/big.out' '$work/da/big.age'"
+    # The same file with zstd at level 5 (the default "normal"), against zstd -T0 -5 piped into age.
+    BEFORE_EACH="rm -f '$big.aes'" measure "modern: encrypt big (zstd)" "$big_bytes" "${qmm[@]}" -m encrypt "$big"
+    rm -f "$big.aes"
+    BEFORE_EACH="rm -f '$work/da/o.zst.age'" measure "zstd -T0 -5 | age -p (big)" "$big_bytes" \
+        "${age_pass[@]}" 2 "zstd -q -T0 -5 -c '$big' | age -p -o '$work/da/o.zst.age'"
+    BEFORE_EACH="rm -f '$work/dz/big.bin'" measure "modern: decrypt big (zstd)" "$big_bytes" \
+        "${qmm[@]}" -m decrypt "$work/dz/big.bin.aes"
+    BEFORE_EACH="rm -f '$work/da/big.zst.out'" measure "age -d | zstd -d (big)" "$big_bytes" \
+        "${age_pass[@]}" 1 "age -d '$work/da/big.zst.age' | zstd -q -d -o '$work/da/big.zst.out'"
+    # Memory: the same job on 100 MiB.
+    BEFORE_EACH="rm -f '$work/big-100.bin.aes'" measure "modern: encrypt 100 MiB (memory)" $((100 << 20)) \
+        "${qmm[@]}" -m encrypt "${no_compression[@]}" "$work/big-100.bin"
+    rm -f "$work/big-100.bin.aes"
+    # The many-files set, compression off.
+    BEFORE_EACH="delete_encrypted '$mixed'" measure "modern: encrypt mixed files (compression off)" "$mixed_bytes" \
+        "${qmm[@]}" -m encrypt "${no_compression[@]}" "$mixed"
+    BEFORE_EACH="delete_encrypted '$mixed'" measure "compatible: encrypt mixed files (compression off)" \
+        "$mixed_bytes" "${qm[@]}" -m encrypt "${no_compression[@]}" "$mixed"
+    delete_encrypted "$mixed"
+    BEFORE_EACH="delete_plain '$work/mixed-modern'" measure "modern: decrypt mixed files (compression off)" \
+        "$mixed_bytes" "${qmm[@]}" -m decrypt "$work/mixed-modern"
+    BEFORE_EACH="delete_plain '$work/mixed-compatible'" measure "compatible: decrypt mixed files (compression off)" \
+        "$mixed_bytes" "${qm[@]}" -m decrypt "$work/mixed-compatible"
+    BEFORE_EACH=""
+}
+
 round() {
+    if $run_modern; then
+        modern_round
+    fi
+    if ! $run_compatible; then
+        return
+    fi
     primitives
     BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (defaults)" "$big_bytes" "${qm[@]}" -m encrypt "$big"
     BEFORE_EACH="rm -f '$big.aes'" measure "encrypt big (partitioning on)" "$big_bytes" \
@@ -226,6 +338,7 @@ for r in $(seq "$repeat"); do
     if [ "$r" = 1 ]; then check_restored; fi
 done
 echo
+if $run_compatible; then
 echo "== primitives in one process on one core, each writing its temporary file (best of the rounds, seconds)"
 for key in sha3-512 zstd-5 aes-256-cbc-encrypt aes-256-cbc-decrypt zstd-decompress sha3-512-restored; do
     printf "%-44s %8.2f\n" "$key" "${primitive[$key]}"
@@ -238,14 +351,64 @@ echo "encrypted body: ${primitive[encrypted-bytes]} bytes; the job's result: $(s
 sha3_scaling=$(awk "BEGIN{printf \"%.2f\", 2 * ${primitive[sha3-512-memory-one-thread]} / ${primitive[sha3-512-memory-two-threads]}}")
 echo "SHA3-512 in memory, two threads at once / one thread (this machine's ceiling for work made mostly of it): $sha3_scaling"
 echo
-echo "== measurements (best of the rounds)"
+fi
+echo "== measurements (best of the rounds; the last column: how much slower the slowest round was)"
 show "${order[@]}"
-echo "tar | zstd -5 | openssl enc archive: $(($(stat -c %s "$peer_archive") / 1048576)) MiB of $((mixed_bytes / 1048576)) MiB"
+if $run_compatible; then
+    echo "tar | zstd -5 | openssl enc archive: $(($(stat -c %s "$peer_archive") / 1048576)) MiB of $((mixed_bytes / 1048576)) MiB"
+fi
 echo
 
-peak_name=${ours[0]}
+if $run_modern; then
+    a2=${argon2[argon2id-moderate]}
+    # The fixed cost of a modern job is one derivation; "the rest" is the job's time without it.
+    beyond() { awk "BEGIN{printf \"%.2f\", ($1 - $a2) / $2}"; }
+    modern_peak=0
+    for name in "${ours[@]}"; do
+        case $name in modern:*) if [ "${rss[$name]}" -gt "$modern_peak" ]; then modern_peak=${rss[$name]}; fi ;; esac
+    done
+    echo "== modern format goals (ratios of this run; one Argon2id derivation at its cost: $a2 s)"
+    printf "%-66s %8s   %-8s %s\n" "goal" "measured" "target" "verdict"
+    goal "big, compression off: modern encrypt / age -p" \
+        "$(ratio "${wall[modern: encrypt big (compression off)]}" "${wall[age -p (big)]}")" "<=" 0.6
+    goal "big, compression off: modern decrypt / age -d" \
+        "$(ratio "${wall[modern: decrypt big (compression off)]}" "${wall[age -d (big)]}")" "<=" 0.6
+    goal "big, compression off: compatible encrypt / modern encrypt" \
+        "$(ratio "${wall[compatible: encrypt big (compression off)]}" "${wall[modern: encrypt big (compression off)]}")" ">=" 3
+    goal "big, compression off: compatible decrypt / modern decrypt" \
+        "$(ratio "${wall[compatible: decrypt big (compression off)]}" "${wall[modern: decrypt big (compression off)]}")" ">=" 3
+    goal "big, zstd: modern encrypt / zstd -T0 -5 | age -p" \
+        "$(ratio "${wall[modern: encrypt big (zstd)]}" "${wall[zstd -T0 -5 | age -p (big)]}")" "<=" 1.2
+    goal "big, zstd: modern decrypt / age -d | zstd -d" \
+        "$(ratio "${wall[modern: decrypt big (zstd)]}" "${wall[age -d | zstd -d (big)]}")" "<=" 1.2
+    goal "mixed files, compression off: (modern encrypt - Argon2id) / compatible" \
+        "$(beyond "${wall[modern: encrypt mixed files (compression off)]}" "${wall[compatible: encrypt mixed files (compression off)]}")" "<=" 1.2
+    goal "mixed files, compression off: (modern decrypt - Argon2id) / compatible" \
+        "$(beyond "${wall[modern: decrypt mixed files (compression off)]}" "${wall[compatible: decrypt mixed files (compression off)]}")" "<=" 1.2
+    goal "peak memory, modern encrypt big / encrypt 100 MiB" \
+        "$(ratio "${rss[modern: encrypt big (compression off)]}" "${rss[modern: encrypt 100 MiB (memory)]}")" "<=" 1.10
+    goal "peak MiB of the modern jobs (Argon2id alone takes 256 MiB)" \
+        "$(awk "BEGIN{printf \"%.1f\", $modern_peak / 1024}")" "<=" 200
+    cpu_ratio() { awk "BEGIN{printf \"%.2f\", ${cpu[$1]} / ${cpu[$2]}}"; }
+    echo "(CPU time instead of wall time, for reference on a shared machine: big encrypt / age -p" \
+        "$(cpu_ratio "modern: encrypt big (compression off)" "age -p (big)"), big decrypt / age -d" \
+        "$(cpu_ratio "modern: decrypt big (compression off)" "age -d (big)"), zstd encrypt / zstd -T0 -5 | age -p" \
+        "$(cpu_ratio "modern: encrypt big (zstd)" "zstd -T0 -5 | age -p (big)"), zstd decrypt / age -d | zstd -d" \
+        "$(cpu_ratio "modern: decrypt big (zstd)" "age -d | zstd -d (big)"))"
+    echo "(without the one derivation, for reference: big encrypt / age -p" \
+        "$(beyond "${wall[modern: encrypt big (compression off)]}" "${wall[age -p (big)]}"), big decrypt / age -d" \
+        "$(beyond "${wall[modern: decrypt big (compression off)]}" "${wall[age -d (big)]}"))"
+    echo
+fi
+if ! $run_compatible; then
+    rm -rf "$work"
+    exit 0
+fi
+
+peak_name=""
 for name in "${ours[@]}"; do
-    if [ "${rss[$name]}" -gt "${rss[$peak_name]}" ]; then peak_name=$name; fi
+    case $name in modern:*) continue ;; esac # the modern jobs' own goal is above
+    if [ -z "$peak_name" ] || [ "${rss[$name]}" -gt "${rss[$peak_name]}" ]; then peak_name=$name; fi
 done
 peak_mib=$(awk "BEGIN{printf \"%.1f\", ${rss[$peak_name]} / 1024}")
 

@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CRYPTOPP REQUIRED IMPORTED_TARGET libcrypto++)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+# The modern file format's primitives: Argon2id, BLAKE2b, XChaCha20-Poly1305, the secure generator.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium>=1.0.18)
 
 # Only the compiled parts the code includes; Boost.Log brings the libraries it needs itself, and
 # Date_Time, UUID and the smart pointers are header-only.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ninja-build
-    libcrypto++-dev
+    libcrypto++-dev libsodium-dev
     libboost-dev libboost-serialization-dev libboost-iostreams-dev libboost-log-dev libboost-regex-dev
     libexpat1-dev
     libtbb-dev libpoco-dev

@@ -18,7 +18,7 @@ struct OptionEntry {
 };
 
 // The options, in the order --help lists them. Long-only options are told apart by their index.
-constexpr std::array<OptionEntry, 9> kOptions{{
+constexpr std::array<OptionEntry, 10> kOptions{{
     {"mode", 'm', "MODE", "encrypt | decrypt | auto | digest | verify (default: the mode in the settings)"},
     {"password-file", 0, "FILE",
      "the password is the first line of FILE (a regular file, or a pipe given open, such as /dev/stdin)"},
@@ -27,6 +27,9 @@ constexpr std::array<OptionEntry, 9> kOptions{{
      "settings file to read (default: the user's, the one the window uses); never written"},
     {"set", 0, "KEY=VALUE",
      "override one setting by its key for this run (e.g. aes.operationMode=ctr); repeatable"},
+    {"format", 0, "FORMAT",
+     "format of newly encrypted files for this run: compatible (read by the original tool) or modern "
+     "(Argon2id, authenticated chunks; default: the settings'). Both are always read"},
     {"quiet", 'q', nullptr, "no progress bar"},
     {"verbose", 'v', nullptr, "name every file that is done, on standard error"},
     {"help", 'h', nullptr, "show this help and exit"},
@@ -131,6 +134,11 @@ void apply(CliOptions& options, const OptionEntry& entry, const std::string& val
             throw UsageError{"--set needs KEY=VALUE, got '" + value + "'"};
         }
         options.overrides.emplace_back(value.substr(0, eq), value.substr(eq + 1));
+    } else if (name == "format") {
+        if (value != "compatible" && value != "modern") {
+            throw UsageError{"unknown format '" + value + "' (use compatible or modern)"};
+        }
+        options.format = value;
     } else if (name == "quiet") {
         options.quiet = true;
     } else if (name == "verbose") {

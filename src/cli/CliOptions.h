@@ -14,6 +14,7 @@ struct CliOptions {
     std::string passwordEnv;
     std::string settingsFile;
     std::vector<std::pair<std::string, std::string>> overrides; // --set KEY=VALUE, in order
+    std::optional<std::string> format; // --format: the format of new encrypted files for this run
     bool quiet = false;
     bool verbose = false;
     bool help = false;

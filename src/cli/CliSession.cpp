@@ -11,6 +11,7 @@
 #include "job/LogDeletion.h"
 #include "log/ActivityLog.h"
 #include "platform/PathCheck.h"
+#include "settings/ExtraSettings.h"
 #include "settings/SettingAssignment.h"
 #include "settings/SettingPatterns.h"
 #include "settings/SettingsFile.h"
@@ -103,6 +104,9 @@ std::optional<std::string> prepareSettings(const CliOptions& options, Parameters
     }
     if (options.mode) {
         settings.mainModality = *options.mode;
+    }
+    if (options.format) {
+        settings.fileFormat = *fileFormatNamed(*options.format);
     }
     settings.resolve();
     return std::nullopt;

@@ -39,33 +39,53 @@ TEST(CliConcurrentJobsTest, AFileAnotherJobHoldsIsLeftAloneAndTheRestGoesOn) {
         int heldLock; // on b.txt
         std::string mode;
         bool refused;
+        std::string format = "compatible";
     };
     const LockCase cases[] = {
         {"an encryption meets a file another job works on", LOCK_EX, "encrypt", true},
         {"an encryption meets a file another job only reads", LOCK_SH, "encrypt", true},
         {"a digest meets a file another job works on", LOCK_EX, "digest", true},
         {"two jobs may read one file at once", LOCK_SH, "digest", false},
+        {"an encryption in the modern format meets a file another job works on", LOCK_EX, "encrypt", true,
+         "modern"},
+        {"a decryption meets a modern file another job works on", LOCK_EX, "decrypt", true, "modern"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sandbox box;
         writeText(box.data() / "a.txt", "a");
         writeText(box.data() / "b.txt", "b");
-        HeldLock lock(box.data() / "b.txt", c.heldLock);
-        CliResult result =
-            box.run({"-q", "-m", c.mode, "--set", "aes.turnOnWipingforTempFiles=1", box.data().string()});
-        const std::string refusal =
-            "quillmarsh-cli: " + (box.data() / "b.txt").string() + ": In use by another job (Code: 519)";
+        RunOptions options;
+        options.fastKeyDerivation = c.format == "modern";
+        // A decryption works on the files encrypted before.
+        const std::string suffix = c.mode == "decrypt" ? ".aes" : "";
+        if (c.mode == "decrypt") {
+            ASSERT_EQ(box.run({"-q", "-m", "encrypt", "--format", c.format, box.data().string()}, "Secret-1",
+                              options)
+                          .status,
+                      0);
+        }
+        HeldLock lock(box.data() / ("b.txt" + suffix), c.heldLock);
+        CliResult result = box.run({"-q", "-m", c.mode, "--format", c.format, "--set",
+                                    "aes.turnOnWipingforTempFiles=1", box.data().string()},
+                                   "Secret-1", options);
+        const std::string refusal = "quillmarsh-cli: " + (box.data() / ("b.txt" + suffix)).string() +
+                                    ": In use by another job (Code: 519)";
         if (c.refused) {
             EXPECT_EQ(result.status, 1);
             EXPECT_THAT(result.err, HasSubstr(refusal));
-            EXPECT_EQ(readText(box.data() / "b.txt"), "b");
+            EXPECT_TRUE(fs::exists(box.data() / ("b.txt" + suffix)));
         } else {
             EXPECT_EQ(result.status, 0) << result.err;
             EXPECT_THAT(result.err, Not(HasSubstr(refusal)));
         }
         if (c.mode == "encrypt") {
             EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"a.txt.aes", "b.txt"}));
+            EXPECT_EQ(readText(box.data() / "b.txt"), "b");
+        }
+        if (c.mode == "decrypt") {
+            EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"a.txt", "b.txt.aes"}));
+            EXPECT_EQ(readText(box.data() / "a.txt"), "a");
         }
     }
 }

@@ -173,6 +173,9 @@ TEST(CliInstallTest, CompletionOffersModesOptionsKeysAndValuesTheProgramAccepts)
     EXPECT_EQ(completions(program + " --set aes.digestAlgorithm="), namesOf(digests.digests));
     EXPECT_EQ(completions(program + " --set aes.digestForEncryption="), namesOf(digests.digests));
     EXPECT_EQ(completions(program + " --set aes.algorithmCompression="), namesOf(compressions.compressions));
+    EXPECT_EQ(completions(program + " --set fileFormat="),
+              (std::vector<std::string>{"compatible", "modern"}));
+    EXPECT_EQ(completions(program + " --format "), (std::vector<std::string>{"compatible", "modern"}));
     EXPECT_EQ(completions(program + " --set aes.levelCompression="), namesOf(compressions.levels));
 }
 

@@ -49,7 +49,9 @@ int spawn(const Sandbox& sandbox, const std::vector<std::string>& arguments, con
         argv = {"setpriv", "--reuid=" + std::to_string(kOrdinaryUser),
                 "--regid=" + std::to_string(kOrdinaryUser), "--clear-groups"};
     }
-    argv.push_back(options.faultSeam ? QUILLMARSH_CLI_FAULT_SEAM_PATH : QUILLMARSH_CLI_PATH);
+    argv.push_back(options.faultSeam           ? QUILLMARSH_CLI_FAULT_SEAM_PATH
+                   : options.fastKeyDerivation ? QUILLMARSH_CLI_FAST_KDF_PATH
+                                               : QUILLMARSH_CLI_PATH);
     if (options.sandboxArguments) {
         for (const auto& a : sandbox.commonArguments(options.sandboxLog)) {
             argv.push_back(a);

@@ -34,6 +34,8 @@ struct RunOptions {
     // Above 0: a program still running after this many seconds is killed, and run() gives status -1
     // (kTimedOut), so that a test of something that must never hang fails instead of hanging.
     int timeoutSeconds = 0;
+    // Run quillmarsh-cli-fast-kdf: the same program, with the modern format's key derivation made cheap.
+    bool fastKeyDerivation = false;
     // A descriptor the program gets as its standard input; -1: /dev/null.
     int standardInput = -1;
 };

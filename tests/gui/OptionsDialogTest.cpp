@@ -143,7 +143,9 @@ TEST_F(OptionsDialogTest, ControlsCarryLabelsAndTooltips) {
           {kModeLabel, "Operation model parameter"},
           {kMode, ""},
           {kEncryptionDigestLabel, "Set digest algorithm"},
-          {kEncryptionDigest, ""}}},
+          {kEncryptionDigest, ""},
+          {kFileFormatLabel, "File format"},
+          {kFileFormat, ""}}},
         {"Compression",
          {{kCompress, "Apply compression before encrypting"},
           {kCompressionLabel, "Algorithm"},
@@ -279,6 +281,16 @@ TEST_F(OptionsDialogTest, GeneralPageStoresNamesAndShowsTheBlockSize) {
     EXPECT_EQ(settings.keyLengthEncryption, "128");
     EXPECT_EQ(settings.digestForEncryption, "blake2s");
     EXPECT_EQ(settings.operationMode, "cbc");
+}
+
+TEST_F(OptionsDialogTest, GeneralPageChoosesTheFormatOfNewFiles) {
+    driver->select("General");
+    auto* format = driver->control<wxChoice>(kFileFormat);
+    ASSERT_EQ(format->GetCount(), 2u);
+    EXPECT_EQ(format->GetStringSelection(), "compatible");
+    driver->choose(kFileFormat, "modern");
+    driver->ok();
+    EXPECT_EQ(settings.fileFormat, FileFormat::Modern);
 }
 
 TEST_F(OptionsDialogTest, ModeOtherThanCbcSwitchesBlockPartitioningOff) {

@@ -72,6 +72,24 @@ TEST_F(MainWindowTest, EncoderSummaryLeavesOutCompressionWhenItIsOff) {
               "Using encoder: serpent (keylen: 192, mode: ctr), digest: sha3-512");
 }
 
+// The compatible format is named by its algorithms; the modern one by its name (its cipher and key
+// derivation do not follow those settings).
+TEST_F(MainWindowTest, EncoderSummaryNamesTheModernFormat) {
+    Parameters edited = window->parameters;
+    edited.fileFormat = FileFormat::Modern;
+    window->applyOptions(edited);
+    EXPECT_EQ(
+        window->modeLine->GetToolTipText(),
+        "Using the modern file format: Argon2id, XChaCha20-Poly1305 in authenticated chunks, compression: "
+        "zstd (level: normal)");
+    edited.applyCompressionBeforeEnc = false;
+    window->applyOptions(edited);
+    EXPECT_EQ(window->modeLine->GetToolTipText(),
+              "Using the modern file format: Argon2id, XChaCha20-Poly1305 in authenticated chunks");
+    clickMode(window->decryptionButton); // both formats are read whatever the setting: no summary
+    EXPECT_EQ(window->modeLine->GetToolTipText(), "");
+}
+
 TEST_F(MainWindowTest, DigestModeDisablesThePasswordControlsAndLeavingItRestoresThem) {
     typeInto(window->passwordField, "abc");
     clickMode(window->digestButton);

@@ -93,9 +93,11 @@ TEST_F(SessionWindowTest, ModeZoomAndOptionsAreWrittenWhenTheyChange) {
     edited.wipingPassCounter = 5;
     window->applyOptions(edited);
     EXPECT_EQ(saved().wipingPassCounter, 5);
-    // Written whole each time: a temporary file renamed into place leaves nothing beside it.
+    // Written whole each time, with the file of the settings beyond its layout: a temporary file renamed
+    // into place leaves nothing else beside them.
     for (const auto& entry : fs::directory_iterator(settingsFileLocation().parent_path())) {
-        EXPECT_EQ(entry.path().filename(), "quillmarsh.xml");
+        const auto name = entry.path().filename();
+        EXPECT_TRUE(name == "quillmarsh.xml" || name == "quillmarsh-extra.conf") << name;
     }
 }
 

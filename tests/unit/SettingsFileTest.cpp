@@ -2,6 +2,7 @@
 
 #include "platform/TextConversion.h"
 #include "settings/ArchiveVersion.h"
+#include "settings/ExtraSettings.h"
 #include "settings/SettingsXml.h"
 #include "unit/TestFolder.h"
 
@@ -11,6 +12,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +123,7 @@ Parameters customRecord(const TestFolder& folder) {
     p.startupCoordX = -100;
     p.startupCoordY = 1000;
     p.showNormal = false;
+    p.fileFormat = FileFormat::Modern;
     p.resolve();
     return p;
 }
@@ -176,12 +179,77 @@ TEST(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
     EXPECT_EQ(loaded.cipherId, kCipherTwofish);
     EXPECT_EQ(loaded.keyLengthBytes, 16);
     EXPECT_EQ(loaded.digestId, kDigestCrc32);
-    // Only the settings file is left in the folder: no temporary from the save.
+    EXPECT_EQ(loaded.fileFormat, FileFormat::Modern);
+    // Only the settings file and the file of the settings beyond its layout are left in the folder: no
+    // temporary from the save.
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"quillmarsh.xml", "reader"}));
+    EXPECT_EQ(names, (std::set<std::string>{"quillmarsh.xml", "quillmarsh-extra.conf", "reader"}));
+}
+
+// The settings file keeps the original tool's layout whatever our own settings say: those go to the file
+// beside it, which a reader without it, or with values it does not know, takes as the factory settings.
+TEST(SettingsFileTest, SettingsBeyondTheLayoutLiveInTheirOwnFileBesideIt) {
+    TestFolder folder;
+    const auto file = folder / "quillmarsh.xml";
+    Parameters compatible(kScreen);
+    Parameters modern(kScreen);
+    modern.fileFormat = FileFormat::Modern;
+    ASSERT_EQ(saveSettingsTo(modern, file), std::nullopt);
+    const std::string xml = readTextFile(file);
+    EXPECT_EQ(xml, writeSettingsXml(compatible));
+    EXPECT_NE(xml.find("version=\"20\""), std::string::npos);
+    EXPECT_NE(readTextFile(folder / "quillmarsh-extra.conf").find("fileFormat=modern\n"), std::string::npos);
+
+    struct Case {
+        const char* text;
+        FileFormat expected;
+    };
+    for (const Case& c : {Case{"fileFormat=modern\n", FileFormat::Modern},
+                          Case{"# comment\n\n  fileFormat = modern \r\nunknown=1\n", FileFormat::Modern},
+                          Case{"fileFormat=compatible\n", FileFormat::Compatible},
+                          Case{"fileFormat=newest\n", FileFormat::Compatible},
+                          Case{"fileFormat\n", FileFormat::Compatible}}) {
+        writeTextFile(folder / "quillmarsh-extra.conf", c.text);
+        Parameters loaded(kScreen);
+        loaded.fileFormat = FileFormat::Modern == c.expected ? FileFormat::Compatible : FileFormat::Modern;
+        EXPECT_EQ(loadSettingsFrom(file, loaded, kScreen), std::nullopt) << c.text;
+        if (std::string(c.text) == "fileFormat\n") {
+            EXPECT_EQ(loaded.fileFormat, FileFormat::Modern) << "a line without a value changes nothing";
+        } else {
+            EXPECT_EQ(loaded.fileFormat, c.expected) << c.text;
+        }
+    }
+    std::filesystem::remove(folder / "quillmarsh-extra.conf");
+    Parameters factory(kScreen);
+    EXPECT_EQ(loadSettingsFrom(file, factory, kScreen), std::nullopt);
+    EXPECT_EQ(factory.fileFormat, FileFormat::Compatible);
+}
+
+// Something else than a file in the place of the file beside the settings file (a pipe nobody writes to
+// would block a plain open) is told as unreadable, at once, and its settings keep their factory values.
+TEST(SettingsFileTest, NoFileInThePlaceOfTheSettingsBeyondTheLayoutIsToldNotWaitedFor) {
+    TestFolder folder;
+    const auto file = folder / "quillmarsh.xml";
+    ASSERT_EQ(saveSettingsTo(Parameters(kScreen), file), std::nullopt);
+    const auto extra = folder / "quillmarsh-extra.conf";
+    for (const bool pipe : {true, false}) {
+        std::filesystem::remove(extra);
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(extra.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(extra);
+        }
+        Parameters loaded(kScreen);
+        const auto problem = loadSettingsFrom(file, loaded, kScreen);
+        ASSERT_TRUE(problem.has_value()) << (pipe ? "pipe" : "folder");
+        EXPECT_NE(problem->find("Unable to read the settings file '" + extra.string() + "'"),
+                  std::string::npos)
+            << *problem;
+        EXPECT_EQ(loaded.fileFormat, FileFormat::Compatible);
+    }
 }
 
 TEST(SettingsFileTest, ReadsAHandWrittenVersion20File) {
@@ -542,9 +610,12 @@ TEST_F(UserSettingsTest, SaveLoadDelete) {
     ASSERT_EQ(saveSettings(saved), std::nullopt);
     EXPECT_NE(readTextFile(expectedFile).find("<aes.wipingPassCounter>1<"), std::string::npos);
 
+    const auto extraFile = expectedFile.parent_path() / "quillmarsh-extra.conf";
+    EXPECT_TRUE(std::filesystem::is_regular_file(extraFile)); // saved with it
     EXPECT_EQ(deleteSettingsFile(), std::nullopt);
     EXPECT_FALSE(std::filesystem::exists(expectedFile));
-    EXPECT_EQ(deleteSettingsFile(), std::nullopt); // a missing file is not an error
+    EXPECT_FALSE(std::filesystem::exists(extraFile)); // a factory reset resets ours too
+    EXPECT_EQ(deleteSettingsFile(), std::nullopt);    // a missing file is not an error
 
     Parameters factory(kScreen);
     EXPECT_EQ(loadSettings(factory, kScreen), std::nullopt);

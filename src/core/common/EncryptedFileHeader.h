@@ -15,11 +15,14 @@ namespace quillmarsh {
 enum HeaderVersion : std::uint8_t {
     kVersionNotRecognised = 0, // not ours, wrong key or settings, too short, or damaged
     kVersionUnmanaged = 1,     // our signature, but a version byte we do not know
+    kVersionModernLocked = 2,  // the modern format's magic, but the job's password does not open it
     kVersionLite = 16,         // a lighter-edition header, translated into this record
     kVersionCurrent = 32,      // current format, header digest verified
+    kVersionModern = 48,       // the modern format, its metadata opened and translated into this record
 };
 
-// Whether a file of this version can be decrypted: the current format or the lighter edition's.
+// Whether a file of this version can be decrypted: the current format, the lighter edition's or the
+// modern format.
 inline bool isDecryptableVersion(std::uint8_t version) {
     return version == kVersionLite || version >= kVersionCurrent;
 }

@@ -155,6 +155,8 @@ void checkZstd(std::size_t result) {
     }
 }
 
+constexpr int kZstdJobSize = 2 * 1024 * 1024;
+
 // A compression context with its output buffer, kept between files.
 struct ZstdCompressionContext {
     ZstdCompressionContext() : context(ZSTD_createCCtx()), output(ZSTD_CStreamOutSize()) {
@@ -199,7 +201,7 @@ ObjectPool<ZstdDecompressionContext>& zstdDecompressionContexts() {
 // pledged size lets the library pick tables and a window for the file's size, and the frame records it.
 class ZstdCompressor : public StreamCodec {
   public:
-    ZstdCompressor(int level, std::optional<std::uint64_t> sourceSize)
+    ZstdCompressor(int level, std::optional<std::uint64_t> sourceSize, int workers)
         : lease_(zstdCompressionContexts().take()) {
         ZSTD_CCtx* context = lease_->context;
         checkZstd(ZSTD_CCtx_reset(context, ZSTD_reset_session_and_parameters));
@@ -207,31 +209,44 @@ class ZstdCompressor : public StreamCodec {
         if (sourceSize) {
             checkZstd(ZSTD_CCtx_setPledgedSrcSize(context, *sourceSize));
         }
+        // A library built without threads refuses workers; it then compresses on the calling thread. Jobs
+        // of 2 MiB keep each worker's buffers small (by default they grow with the window, to 8 MiB and
+        // more).
+        if (workers > 0 && !ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_nbWorkers, workers))) {
+            ZSTD_CCtx_setParameter(context, ZSTD_c_jobSize, kZstdJobSize);
+        }
     }
 
+    // Takes all the input and hands on all the output ready so far: with threads of its own, zstd finishes
+    // parts of the frame in the background, which would pile up inside it if only one buffer were taken.
     void update(const char* data, std::size_t n, ByteSink& out) override {
         ZSTD_inBuffer in{data, n, 0};
-        while (in.pos < in.size) {
-            step(in, ZSTD_e_continue, out);
+        while (step(in, ZSTD_e_continue, out) || in.pos < in.size) {
         }
     }
 
     void finish(ByteSink& out) override {
         ZSTD_inBuffer none{nullptr, 0, 0};
-        while (step(none, ZSTD_e_end, out) != 0) {
-        }
+        std::size_t left = 0;
+        do {
+            step(none, ZSTD_e_end, out, &left);
+        } while (left != 0);
     }
 
   private:
-    std::size_t step(ZSTD_inBuffer& in, ZSTD_EndDirective directive, ByteSink& sink) {
+    // One call of the library; true when it filled the output buffer (more may be waiting).
+    bool step(ZSTD_inBuffer& in, ZSTD_EndDirective directive, ByteSink& sink, std::size_t* left = nullptr) {
         ByteBuffer& buffer = lease_->output;
         ZSTD_outBuffer out{buffer.data(), buffer.capacity(), 0};
-        const std::size_t left = ZSTD_compressStream2(lease_->context, &out, &in, directive);
-        checkZstd(left);
+        const std::size_t remaining = ZSTD_compressStream2(lease_->context, &out, &in, directive);
+        checkZstd(remaining);
         if (out.pos != 0) {
             sink.write(buffer.data(), out.pos);
         }
-        return left;
+        if (left != nullptr) {
+            *left = remaining;
+        }
+        return out.pos == out.size;
     }
 
     ObjectPool<ZstdCompressionContext>::Lease lease_;
@@ -292,7 +307,7 @@ template <typename Filter> std::unique_ptr<StreamCodec> filterCodec(Filter filte
 } // namespace
 
 std::unique_ptr<StreamCodec> makeCompressor(CompressionId id, int level,
-                                            std::optional<std::uint64_t> sourceSize) {
+                                            std::optional<std::uint64_t> sourceSize, int zstdWorkers) {
     const auto buffer = static_cast<std::streamsize>(
         std::clamp(sourceSize.value_or(kLargestFilterBuffer), kSmallestFilterBuffer, kLargestFilterBuffer));
     switch (id) {
@@ -306,7 +321,7 @@ std::unique_ptr<StreamCodec> makeCompressor(CompressionId id, int level,
         return filterCodec(
             io::lzma_compressor(io::lzma_params(static_cast<std::uint32_t>(level), 1), buffer));
     case kCompressionZstd:
-        return std::make_unique<ZstdCompressor>(level, sourceSize);
+        return std::make_unique<ZstdCompressor>(level, sourceSize, zstdWorkers);
     default:
         return std::make_unique<CopyCodec>();
     }

@@ -31,9 +31,12 @@ class StreamCodec {
 
 // The compressor for the algorithm with the level number (1..9). With the source's size, zstd sizes its
 // tables and window for it (small inputs get small tables). Any other id copies its input unchanged.
-// zstd takes its context from a pool, so a job pays for making one per thread, not one per file.
+// zstd takes its context from a pool, so a job pays for making one per thread, not one per file. With
+// zstdWorkers above 0, zstd compresses on that many threads of its own (a valid frame, but not the bytes a
+// single thread makes: the compatible format never asks for it).
 std::unique_ptr<StreamCodec> makeCompressor(CompressionId id, int level,
-                                            std::optional<std::uint64_t> sourceSize = std::nullopt);
+                                            std::optional<std::uint64_t> sourceSize = std::nullopt,
+                                            int zstdWorkers = 0);
 
 // The decompressor for the algorithm; any other id copies unchanged. zstd takes its context from a pool.
 std::unique_ptr<StreamCodec> makeDecompressor(CompressionId id);

@@ -66,8 +66,9 @@ void appendWholeBlock(SingleFile& file, FileList& blockList) {
 } // namespace
 
 void mapForEncryption(SingleFile& file, const Parameters& settings, FileList& blockList) {
-    const bool partition = settings.useMultithreading && settings.useCHUNKing &&
-                           file.header.version() == kVersionNotRecognised &&
+    // The modern format needs no partitioning: its chunks use every core on one file.
+    const bool partition = settings.fileFormat == FileFormat::Compatible && settings.useMultithreading &&
+                           settings.useCHUNKing && file.header.version() == kVersionNotRecognised &&
                            file.size > settings.partitionThresholdBytes;
     try {
         if (partition) {

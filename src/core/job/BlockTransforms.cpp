@@ -9,6 +9,8 @@
 #include "crypto/LiteVerification.h"
 #include "crypto/OnePassDecryption.h"
 #include "crypto/OnePassEncryption.h"
+#include "crypto/modern/ModernDecryption.h"
+#include "crypto/modern/ModernEncryption.h"
 #include "job/Disposal.h"
 #include "job/TemporaryName.h"
 #include "platform/TextConversion.h"
@@ -98,7 +100,12 @@ std::unique_ptr<SingleFile> encryptToTemporary(SingleFile& block, const JobKeys&
     choice.compressionLevel = settings.compressionLevel;
     choice.cipher = settings.cipherId;
     choice.mode = settings.modeId;
-    encryptInOnePass(encrypted, block, choice, keys.fileKey);
+    if (settings.fileFormat == FileFormat::Modern) {
+        modern::encryptModern(encrypted, block, {compress, settings.compressionId, settings.compressionLevel},
+                              *keys.modern);
+    } else {
+        encryptInOnePass(encrypted, block, choice, keys.fileKey);
+    }
     // Later steps move the encrypted bytes; progress counts them as the bytes they stand for.
     if (compress && block.payloadSize > 0) {
         encrypted.progressFactor = static_cast<double>(block.size - block.offset) /
@@ -117,6 +124,26 @@ std::unique_ptr<SingleFile> decryptCurrentFormat(SingleFile& block, const JobKey
     decryptInOnePass(decrypted, block, *sink, settings.cipherId, settings.modeId, keys.fileKey,
                      block.header.headerSize());
     return temporaries.keep(decrypted);
+}
+
+// Decrypts a modern-format block into a new temporary. A file that does not open is told as such: wrong
+// password, or where it is damaged.
+std::unique_ptr<SingleFile> decryptModernFormat(SingleFile& block, const JobKeys& keys,
+                                                const Parameters& settings) {
+    BlockTemporaries temporaries(block, settings);
+    SingleFile& decrypted = temporaries.make(true);
+    try {
+        modern::decryptModern(decrypted, block, decrypted.path, *keys.modern);
+    } catch (const modern::ModernFileError& e) {
+        recordFailure(decrypted, ErrorCode::Decryption, L"Unable to decrypt: " + widen(e.what()),
+                      pathText(block.path) + L": " + widen(e.what()));
+        throw;
+    }
+    return temporaries.keep(decrypted);
+}
+
+bool isModernVersion(std::uint8_t version) {
+    return version == kVersionModern || version == kVersionModernLocked;
 }
 
 // Decrypts a lighter-edition file into a new temporary with the lighter edition's key: its CRC-32 covers
@@ -154,10 +181,11 @@ void takeResult(SingleFile& block, std::unique_ptr<SingleFile> result, const Par
 }
 
 // Whether a block can be decrypted or checked: one that is not encrypted fails with notEncrypted, and
-// one whose file already failed is skipped with a warning.
+// one whose file already failed is skipped with a warning. A modern file that the password did not open
+// goes on, to be told why.
 bool readyForDecryption(SingleFile& block, const wchar_t* notEncrypted, const wchar_t* skipped) {
     block.state = kStateDone;
-    if (!isDecryptableVersion(block.header.version())) {
+    if (!isDecryptableVersion(block.header.version()) && !isModernVersion(block.header.version())) {
         block.state = kStateFailed;
         block.addMessage(MessageKind::Error, notEncrypted, ErrorCode::NotEncrypted);
         return false;
@@ -205,8 +233,9 @@ void decryptBlock(SingleFile& block, const JobKeys& keys, const Parameters& sett
     }
     try {
         block.addMessage(MessageKind::Info, L"Mapped to " + pathText(block.path));
-        auto result =
-            lite ? decryptLiteEdition(block, keys, settings) : decryptCurrentFormat(block, keys, settings);
+        auto result = lite                                      ? decryptLiteEdition(block, keys, settings)
+                      : isModernVersion(block.header.version()) ? decryptModernFormat(block, keys, settings)
+                                                                : decryptCurrentFormat(block, keys, settings);
         result->progressFactor = block.progressFactor;
         takeResult(block, std::move(result), settings);
     } catch (...) {
@@ -232,6 +261,8 @@ void verifyBlock(SingleFile& block, const JobKeys& keys, const Parameters& setti
         check->progressFactor = block.progressFactor;
         if (lite) {
             block.contentSize = checkLiteFile(*check, block, settings.modeId, keys.liteKey);
+        } else if (isModernVersion(block.header.version())) {
+            block.contentSize = modern::decryptModern(*check, block, std::nullopt, *keys.modern);
         } else {
             auto sink = discardingContentSink();
             block.contentSize = decryptInOnePass(*check, block, *sink, settings.cipherId, settings.modeId,

@@ -2,6 +2,7 @@
 
 #include "crypto/CompressionStage.h"
 #include "crypto/HeaderCodec.h"
+#include "crypto/modern/ModernReader.h"
 
 namespace quillmarsh {
 
@@ -20,7 +21,8 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
         units += s;
     }
     // A partitioned file is read in place; only the join of its encrypted blocks copies it once more.
-    if (settings.useMultithreading && settings.useCHUNKing && s > settings.partitionThresholdBytes) {
+    if (settings.fileFormat == FileFormat::Compatible && settings.useMultithreading && settings.useCHUNKing &&
+        s > settings.partitionThresholdBytes) {
         units += s;
     }
     return units;
@@ -29,6 +31,9 @@ std::uint64_t encryptionUnits(const SingleFile& file, const Parameters& settings
 std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistance, bool blocksInPlace) {
     std::uint64_t s = file.size;
     std::uint64_t units = 0;
+    if (file.header.version() == kVersionModern) {
+        headerDistance = file.header.headerSize(); // where its content chunks start
+    }
     if (isDecryptableVersion(file.header.version())) {
         units += minus(s, headerDistance) + file.header.originalSize();
         if (file.header.compressionId() != kCompressionNone) {
@@ -45,6 +50,10 @@ std::uint64_t decryptionUnits(const SingleFile& file, std::uint64_t headerDistan
 
 std::uint8_t identify(SingleFile& file, CipherId cipherId, ModeId modeId, const CryptoPP::SecByteBlock& key) {
     return probeHeader(file.path, 0, cipherId, modeId, key, file.header);
+}
+
+std::optional<std::uint8_t> identifyModern(SingleFile& file, modern::ModernKeyring& keyring) {
+    return modern::probeModernFile(file.path, keyring, file.header);
 }
 
 JobSize sizeJob(const FileList& files, const Parameters& settings, int mode, bool blocksInPlace) {

@@ -6,6 +6,7 @@
 #include "common/JobKeys.h"
 #include "common/UserBreak.h"
 #include "crypto/KeyDerivation.h"
+#include "crypto/modern/ModernKeyring.h"
 #include "job/BlockPartitioning.h"
 #include "job/BlockTransforms.h"
 #include "job/DestinationConflicts.h"
@@ -254,16 +255,49 @@ class Job {
         }
     }
 
-    // The slow key derivation needs no file and the search needs no key: with threads on, both run at once.
+    // The modern format's keyring, in every mode but digest: files of that format are recognised whatever
+    // the settings say. Its master keys are derived as files need them; a job that encrypts in that format
+    // derives its own at once, beside the rest.
+    void makeModernKeyring() {
+        if (digestMode) {
+            return;
+        }
+        std::string password = narrow(settings.password);
+        keys.modern = std::make_shared<modern::ModernKeyring>(password);
+        std::fill(password.begin(), password.end(), '\0');
+    }
+
+    bool writesModernAtOnce() const {
+        return mode == kModeEncryption && !verifying && settings.fileFormat == FileFormat::Modern;
+    }
+
+    // A derivation that fails here (not enough memory) is tried again by the first file that needs it,
+    // which then fails with the reason.
+    void deriveModernWritingKey() {
+        try {
+            keys.modern->writing();
+        } catch (const std::exception&) {
+        }
+    }
+
+    // The slow key derivations need no file and the search needs no key: with threads on, they all run at
+    // once.
     void deriveKeysWhileFinding(const std::vector<std::filesystem::path>& dropped) {
+        makeModernKeyring();
         if (!parallel || digestMode) {
             deriveKeys();
+            if (writesModernAtOnce()) {
+                deriveModernWritingKey();
+            }
             findFiles(dropped);
             return;
         }
         const TaskHandOver handOver;
         tbb::task_group derivation;
         derivation.run(handOver.task([this] { deriveKeys(); }));
+        if (writesModernAtOnce()) {
+            derivation.run(handOver.task([this] { deriveModernWritingKey(); }));
+        }
         try {
             findFiles(dropped);
         } catch (...) {
@@ -346,6 +380,13 @@ class Job {
             return;
         }
         forEachItem(files, parallel, nullptr, [&](std::unique_ptr<SingleFile>& file) {
+            // A file refused already (another job holds it) is not read: that could cost a key derivation.
+            if (file->state == kStateFailed) {
+                return;
+            }
+            if (identifyModern(*file, *keys.modern)) {
+                return;
+            }
             std::uint8_t version = identify(*file, settings.cipherId, settings.modeId, keys.fileKey);
             if (version == kVersionNotRecognised && settings.compatibilityMode) {
                 identify(*file, kCipherAes, settings.modeId, keys.liteKey);

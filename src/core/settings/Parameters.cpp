@@ -14,6 +14,7 @@ Parameters::Parameters(ScreenSize screen) {
 
 void Parameters::setFactoryDefaults(ScreenSize screen) {
     turnOnWipingforTempFiles = false;
+    fileFormat = FileFormat::Compatible;
     filenameMangling = false;
     filenameExtension = true;
     keepOriginalFileAfterEncDec = false;

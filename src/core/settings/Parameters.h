@@ -14,6 +14,12 @@ struct ScreenSize {
     int height = 1080;
 };
 
+// The format of newly encrypted files. Both are always read; only the writing is chosen.
+enum class FileFormat : int {
+    Compatible = 0, // the spec's format, byte for byte: what the original tool reads
+    Modern = 1,     // our own: Argon2id, a salt per job, a key per file, authenticated chunks
+};
+
 // Every user setting, the values derived from them, and the two typed passwords (never persisted).
 // Members are named after the settings file's keys without the "aes." prefix. A default-constructed
 // record holds the factory defaults for the given screen and its derived values.
@@ -78,6 +84,8 @@ struct Parameters {
     int startupCoordX;
     int startupCoordY;
     bool showNormal;
+    // Beyond the settings file: kept in a file of our own beside it (settings/ExtraSettings.h).
+    FileFormat fileFormat;
     std::wstring password;        // typed in the main window; never written anywhere
     std::wstring passwordRetyped; // typed in the main window; never written anywhere
     std::map<std::string, int> verbosityNames;

@@ -1,6 +1,7 @@
 #include "settings/SettingAssignment.h"
 
 #include "platform/TextConversion.h"
+#include "settings/ExtraSettings.h"
 #include "settings/PersistedFields.h"
 
 #include <algorithm>
@@ -43,6 +44,9 @@ const std::vector<std::string>& persistedSettingKeys() {
 }
 
 std::string settingText(const Parameters& settings, const std::string& key) {
+    if (key == kFileFormatKey) {
+        return fileFormatName(settings.fileFormat);
+    }
     std::string text;
     forEachPersistedField(settings, [&](const char* name, const auto& value) {
         using T = std::remove_cvref_t<decltype(value)>;
@@ -62,6 +66,14 @@ std::string settingText(const Parameters& settings, const std::string& key) {
 
 std::optional<std::string> assignSetting(Parameters& settings, const std::string& key,
                                          const std::string& value) {
+    // The one setting kept beside the settings file, in our own file.
+    if (key == kFileFormatKey) {
+        if (auto format = fileFormatNamed(value)) {
+            settings.fileFormat = *format;
+            return std::nullopt;
+        }
+        return "setting '" + key + "' takes compatible or modern, not '" + value + "'";
+    }
     std::optional<std::string> error = "unknown setting '" + key + "'";
     forEachPersistedField(settings, [&](const char* name, auto& field) {
         using T = std::remove_cvref_t<decltype(field)>;

@@ -12,7 +12,8 @@ namespace quillmarsh {
 const std::vector<std::string>& persistedSettingKeys();
 
 // Sets one persisted setting from its text, as a user writes it on a command line: booleans as
-// 0/1/true/false/on/off/yes/no, integers in decimal, texts as UTF-8. Returns an error text when the key
+// 0/1/true/false/on/off/yes/no, integers in decimal, texts as UTF-8. The settings kept beside the
+// settings file (ExtraSettings.h) are taken by their keys as well. Returns an error text when the key
 // is unknown or the value cannot be read; the record is unchanged then. The caller validates and
 // resolves the record afterwards, as after loading the file.
 std::optional<std::string> assignSetting(Parameters& settings, const std::string& key,

@@ -3,6 +3,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/PosixFile.h"
 #include "platform/TemporaryFile.h"
+#include "settings/ExtraSettings.h"
 #include "settings/SettingPatterns.h"
 #include "settings/SettingsFileCheck.h"
 #include "settings/SettingsXml.h"
@@ -32,6 +33,31 @@ void createFolder(const fs::path& folder) {
 std::string folderErrorText(const fs::filesystem_error& error) {
     return "Unable to create the settings folder '" + error.path1().string() + "' (" +
            error.code().message() + ").";
+}
+
+// Reads the settings file of the original layout. Opened without waiting (a pipe in the file's place
+// would block), and read only when it is a regular file: a folder, a device or a pipe counts as a file
+// that cannot be opened.
+std::optional<std::string> readLayoutFile(const fs::path& file, Parameters& settings,
+                                          const std::string& advice) {
+    std::string text;
+    try {
+        FileHandle handle(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        struct stat status {};
+        if (::fstat(handle.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+            return std::nullopt;
+        }
+        text.resize(kMaxSettingsFileBytes + 1);
+        text.resize(handle.read(text.data(), text.size()));
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+    try {
+        readSettingsXml(text, settings);
+    } catch (const SettingsFileError& error) {
+        return settingsParsingErrorText(file, error.what(), error.code, advice);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -68,26 +94,13 @@ std::optional<std::string> loadSettingsFrom(const fs::path& file, Parameters& se
 
 std::optional<std::string> readSettingsFrom(const fs::path& file, Parameters& settings,
                                             const std::string& advice) {
-    // Opened without waiting (a pipe in the file's place would block), and read only when it is a
-    // regular file: a folder, a device or a pipe counts as a file that cannot be opened.
-    std::string text;
-    try {
-        FileHandle handle(file, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-        struct stat status {};
-        if (::fstat(handle.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            return std::nullopt;
-        }
-        text.resize(kMaxSettingsFileBytes + 1);
-        text.resize(handle.read(text.data(), text.size()));
-    } catch (const fs::filesystem_error&) {
-        return std::nullopt;
+    std::optional<std::string> problem = readLayoutFile(file, settings, advice);
+    // The settings beyond the file's layout are read with it, from beside it.
+    if (auto extraProblem = readExtraSettings(extraSettingsBeside(file), settings);
+        extraProblem && !problem) {
+        problem = extraProblem;
     }
-    try {
-        readSettingsXml(text, settings);
-    } catch (const SettingsFileError& error) {
-        return settingsParsingErrorText(file, error.what(), error.code, advice);
-    }
-    return std::nullopt;
+    return problem;
 }
 
 std::optional<std::string> loadSettings(Parameters& settings, ScreenSize screen) {
@@ -121,7 +134,8 @@ std::optional<std::string> saveSettingsTo(const Parameters& settings, const fs::
         return "Unable to save the settings to '" + file.string() + "' (" + error.code().message() +
                "). The previous settings file is unchanged.";
     }
-    return std::nullopt;
+    // Whoever saves the settings saves those beyond the file's layout too.
+    return writeExtraSettings(settings, extraSettingsBeside(file));
 }
 
 std::optional<std::string> saveSettings(const Parameters& settings) {
@@ -139,10 +153,12 @@ std::optional<std::string> deleteSettingsFile() {
     } catch (const fs::filesystem_error&) {
         return std::nullopt; // without its folder there is no file to delete
     }
-    std::error_code ec;
-    fs::remove(file, ec);
-    if (ec) {
-        return "Unable to delete the settings file '" + file.string() + "' (" + ec.message() + ").";
+    for (const fs::path& each : {file, extraSettingsBeside(file)}) {
+        std::error_code ec;
+        fs::remove(each, ec);
+        if (ec) {
+            return "Unable to delete the settings file '" + each.string() + "' (" + ec.message() + ").";
+        }
     }
     return std::nullopt;
 }

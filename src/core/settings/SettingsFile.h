@@ -29,19 +29,22 @@ std::optional<std::string> loadSettingsFrom(const std::filesystem::path& file, P
 
 // Reads a given file into the record as loadSettingsFrom does, but leaves validation to the caller (so
 // that values replaced afterwards are never checked on the disk). A missing file changes nothing, and
-// so does anything but a regular file in its place. advice, when given, follows the suggestion of the
-// "Errors while parsing" text (what a user without the window can do).
+// so does anything but a regular file in its place. Every read of a settings file also reads the
+// settings beyond its layout from the file beside it (settings/ExtraSettings.h). advice, when given,
+// follows the suggestion of the "Errors while parsing" text (what a user without the window can do).
 std::optional<std::string> readSettingsFrom(const std::filesystem::path& file, Parameters& settings,
                                             const std::string& advice = {});
 
-// Writes the record to the user's settings file; error text, or nullopt on success. The previous file
-// stays as it was unless the new one has been written completely.
+// Writes the record to the user's settings file, and the settings beyond its layout to the file beside it;
+// error text, or nullopt on success. A previous file stays as it was unless its new one has been written
+// completely.
 std::optional<std::string> saveSettings(const Parameters& settings);
 
 // The same for a given file, whose folder must exist.
 std::optional<std::string> saveSettingsTo(const Parameters& settings, const std::filesystem::path& file);
 
-// Deletes the user's settings file (factory reset at exit); a missing file is not an error.
+// Deletes the user's settings file and the file beside it (factory reset at exit); a missing file is not an
+// error.
 std::optional<std::string> deleteSettingsFile();
 
 // The text shown for a settings file the archive could not read completely; advice, when given,

@@ -93,6 +93,8 @@ inline constexpr int kModeLabel = 7608;
 inline constexpr int kMode = 7609;
 inline constexpr int kEncryptionDigestLabel = 7610;
 inline constexpr int kEncryptionDigest = 7611;
+inline constexpr int kFileFormatLabel = 7612;
+inline constexpr int kFileFormat = 7613;
 
 inline constexpr int kCompressionPage = 7699;
 inline constexpr int kCompress = 7702;

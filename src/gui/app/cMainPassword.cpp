@@ -55,6 +55,17 @@ int cMain::checkedMode() const {
 }
 
 wxString cMain::encoderSummary() const {
+    // The compatible format is described by its algorithms, as ever; the modern one by its name and its own.
+    if (parameters.fileFormat == FileFormat::Modern) {
+        wxString summary =
+            _("Using the modern file format: Argon2id, XChaCha20-Poly1305 in authenticated chunks");
+        if (parameters.applyCompressionBeforeEnc) {
+            summary += wxString::Format(_(", compression: %s (level: %s)"),
+                                        fromUtf8(parameters.algorithmCompression),
+                                        fromUtf8(parameters.levelCompression));
+        }
+        return summary;
+    }
     if (parameters.applyCompressionBeforeEnc) {
         return wxString::Format(
             _("Using encoder: %s (keylen: %s, mode: %s), compression: %s (level: %s), digest: %s"),

@@ -21,6 +21,7 @@ inline constexpr const char* kDigestChoices[] = {
     "whirlpool", "tiger", "ripemd128", "ripemd256", "ripemd320", "blake2b",  "blake2s"};
 inline constexpr const char* kCompressionChoices[] = {"gzip", "bzip2", "lzma", "zstd"};
 inline constexpr const char* kLevelChoices[] = {"fastest", "fast", "normal", "good", "best"};
+inline constexpr const char* kFileFormatChoices[] = {"compatible", "modern"};
 inline constexpr const char* kVerbosityChoices[] = {"essential", "minimal", "standard", "full"};
 
 } // namespace quillmarsh

@@ -48,6 +48,16 @@ MyConfig_Encryption::MyConfig_Encryption(wxWindow* parent, wxWindowID id)
               wxALIGN_CENTER_VERTICAL);
     mode = makeChoice(this, kMode, kModeChoices, modeTip);
     grid->Add(mode, 0, wxEXPAND);
+
+    const wxString formatTip = _(
+        "The format of newly encrypted files. compatible: the original tool's format, which it reads too, "
+        "made with the cipher, key length, mode and digest above. modern: a key made memory-hard (Argon2id) "
+        "from a fresh salt for every job, a key of its own for every file, and the content sealed "
+        "(XChaCha20-Poly1305) in chunks that cannot be changed, reordered or cut unnoticed, on every core; "
+        "only this program reads it. Files of both formats are always decrypted and verified.");
+    grid->Add(makeLabel(this, kFileFormatLabel, _("File format"), formatTip), 0, wxALIGN_CENTER_VERTICAL);
+    fileFormat = makeChoice(this, kFileFormat, kFileFormatChoices, formatTip);
+    grid->Add(fileFormat, 0, wxEXPAND);
     body->Add(grid, 0, wxEXPAND | wxALL, gap);
 
     auto* digestGroup = new wxStaticBoxSizer(wxHORIZONTAL, this, _("Encryption Digest"));

@@ -5,8 +5,8 @@
 
 namespace quillmarsh {
 
-// Layout of the "General" page (titled "Encryption"): cipher, key length, block size, mode and the
-// digest kept in encrypted files.
+// Layout of the "General" page (titled "Encryption"): cipher, key length, block size, mode, the digest
+// kept in encrypted files, and the format of newly encrypted files.
 class MyConfig_Encryption : public MyConfigPage {
   public:
     explicit MyConfig_Encryption(wxWindow* parent, wxWindowID id = ids::options::kEncryptionPage);
@@ -16,6 +16,7 @@ class MyConfig_Encryption : public MyConfigPage {
     wxChoice* keyLength;
     wxTextCtrl* blockSize;
     wxChoice* mode;
+    wxChoice* fileFormat;
     wxChoice* digest;
     wxStaticText* digestWarning;
 };

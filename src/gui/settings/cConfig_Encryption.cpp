@@ -2,6 +2,7 @@
 
 #include "common/Catalogue.h"
 #include "settings/ChoiceTransfer.h"
+#include "settings/ExtraSettings.h"
 
 #include <wx/choice.h>
 #include <wx/textctrl.h>
@@ -14,6 +15,7 @@ cConfig_Encryption::cConfig_Encryption(wxWindow* parent, Parameters* edited)
     showName(keyLength, settings->keyLengthEncryption);
     showName(mode, settings->operationMode);
     showName(digest, settings->digestForEncryption);
+    showName(fileFormat, fileFormatName(settings->fileFormat));
     showBlockSize();
     Bind(wxEVT_CHOICE, &cConfig_Encryption::onChoice, this);
 }
@@ -23,6 +25,9 @@ cConfig_Encryption::~cConfig_Encryption() {
     storeName(keyLength, settings->keyLengthEncryption);
     storeName(mode, settings->operationMode);
     storeName(digest, settings->digestForEncryption);
+    std::string format = fileFormatName(settings->fileFormat);
+    storeName(fileFormat, format);
+    settings->fileFormat = fileFormatNamed(format).value_or(settings->fileFormat);
     if (settings->operationMode != "cbc") {
         settings->useCHUNKing = false;
     }

@@ -1,0 +1,80 @@
+#include "crypto/modern/ModernReader.h"
+
+#include "crypto/modern/ChunkSeal.h"
+#include "platform/PosixFile.h"
+#include "platform/TextConversion.h"
+
+#include <fcntl.h>
+#include <vector>
+
+namespace quillmarsh::modern {
+
+std::optional<OpenedModernFile> openModernFile(const FileHandle& file, ModernKeyring& keyring) {
+    std::array<std::uint8_t, kHeaderSize> headerBytes{};
+    const std::size_t got = file.readAt(headerBytes.data(), headerBytes.size(), 0);
+    if (!startsWithMagic(std::span<const std::uint8_t>(headerBytes.data(), got))) {
+        return std::nullopt;
+    }
+    if (got < kHeaderSize) {
+        throw ModernFileError(damagedAtByte(got) + " (the file ends inside its header)");
+    }
+    OpenedModernFile opened;
+    opened.header = parseHeader(headerBytes);
+    const std::size_t sealedLength = opened.header.metadataLength + kTagSize;
+    std::vector<std::uint8_t> sealed(sealedLength);
+    const std::size_t read = file.readAt(sealed.data(), sealed.size(), kHeaderSize);
+    if (read < sealedLength) {
+        throw ModernFileError(damagedAtByte(kHeaderSize + read) + " (the file ends inside its metadata)");
+    }
+    auto master = keyring.masterKey(opened.header.salt, opened.header.kdf);
+    opened.fileKey = deriveFileKey(*master, opened.header.fileId);
+    std::vector<std::uint8_t> metadata(opened.header.metadataLength);
+    if (!ChunkSeal(opened.fileKey, opened.header)
+             .open(metadata.data(), sealed.data(), sealed.size(), 0, ChunkKind::Metadata)) {
+        throw ModernFileError(kWrongPasswordOrDamaged);
+    }
+    opened.metadata = decodeMetadata(metadata);
+    return opened;
+}
+
+void translateToRecord(const OpenedModernFile& opened, EncryptedFileHeader& out) {
+    using H = EncryptedFileHeader;
+    out.resetTo(kVersionModern);
+    out.putU64(H::kOriginalSize, opened.metadata.originalSize);
+    out.putU64(H::kCreationTime, static_cast<std::uint64_t>(opened.metadata.creationTime));
+    out.putU64(H::kLastWriteTime, static_cast<std::uint64_t>(opened.metadata.lastWriteTime));
+    out.setName(toUtf16(widen(opened.metadata.name)));
+    out.bytes[H::kCompressionId] = static_cast<std::uint8_t>(idNumber(opened.metadata.compressionId));
+    out.putU64(H::kHeaderSize, opened.header.contentStart());
+    out.putU64(H::kBlockNumber, 1);
+    out.putU64(H::kBlockCount, 1);
+}
+
+std::optional<HeaderVersion> probeModernFile(const std::filesystem::path& path, ModernKeyring& keyring,
+                                             EncryptedFileHeader& out) {
+    std::optional<FileHandle> file;
+    try {
+        file.emplace(path, O_RDONLY);
+        std::array<std::uint8_t, kMagic.size()> magic{};
+        if (!startsWithMagic(
+                std::span<const std::uint8_t>(magic.data(), file->readAt(magic.data(), magic.size(), 0)))) {
+            return std::nullopt;
+        }
+    } catch (const std::exception&) {
+        return std::nullopt; // unreadable: not recognised in any format
+    }
+    try {
+        auto opened = openModernFile(*file, keyring);
+        if (!opened) {
+            return std::nullopt;
+        }
+        translateToRecord(*opened, out);
+        return kVersionModern;
+    } catch (const std::exception&) {
+        // Why it does not open is found again, and told, when the file is decrypted or verified.
+        out.resetTo(kVersionModernLocked);
+        return kVersionModernLocked;
+    }
+}
+
+} // namespace quillmarsh::modern
