@@ -6,6 +6,7 @@
 #include "crypto/CompressionCodecs.h"
 #include "platform/BufferedFileStream.h"
 #include "platform/ByteBuffer.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 #include "settings/Parameters.h"
@@ -50,9 +51,8 @@ std::wstring compressionName(CompressionId id) {
 // Streams source through the codec into the destination's file (created or truncated) in 4 MiB steps,
 // with a progress report and a stop test after each; returns the destination's size. With a length,
 // exactly that many bytes are read (a source that ends sooner fails); without, the whole file.
-std::uint64_t runCodec(StreamCodec& codec, const std::filesystem::path& source, const SingleFile& destination,
-                       std::optional<std::uint64_t> length) {
-    FileHandle input(source, O_RDONLY);
+std::uint64_t runCodec(StreamCodec& codec, FileHandle input, const std::filesystem::path& source,
+                       const SingleFile& destination, std::optional<std::uint64_t> length) {
     BufferedOutputFile outputFile(destination.path, std::ios::trunc);
     CheckedFileSink sink(outputFile.stream(), destination.path);
     ProgressSink* target = destination.progressTarget;
@@ -114,7 +114,9 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
     try {
         // The source is read as it was recorded, so its digest and its payload cover the same bytes.
         auto codec = makeCompressor(id, level, source.size);
-        std::uint64_t size = runCodec(*codec, source.path, destination, source.size);
+        // Opened without waiting: a pipe put in the file's place fails it at once.
+        std::uint64_t size =
+            runCodec(*codec, openRegularFile(source.path), source.path, destination, source.size);
         destination.compressionId = id;
         destination.size = size;
         destination.addMessage(MessageKind::Info,
@@ -130,7 +132,8 @@ std::uint64_t compressFile(SingleFile& destination, const SingleFile& source, Co
 std::uint64_t decompressFile(SingleFile& destination, const std::filesystem::path& source, CompressionId id) {
     try {
         auto codec = makeDecompressor(id);
-        std::uint64_t size = runCodec(*codec, source, destination, std::nullopt);
+        std::uint64_t size =
+            runCodec(*codec, FileHandle(source, O_RDONLY), source, destination, std::nullopt);
         destination.size = size;
         destination.addMessage(MessageKind::Info, L"Decompressed (" + compressionName(id) + L") to " +
                                                       pathText(destination.path));

@@ -8,6 +8,7 @@
 #include "crypto/modern/ChunkGroups.h"
 #include "crypto/modern/ChunkSeal.h"
 #include "crypto/modern/ModernReader.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
@@ -248,7 +249,8 @@ std::uint64_t decryptModern(SingleFile& result, const SingleFile& source,
         const std::filesystem::path display = result.displayPath();
         ProgressSink* target = result.progressTarget;
         std::optional<FileHandle> input;
-        failure.guard(Stage::Decrypt, [&] { input.emplace(source.path, O_RDONLY); });
+        // Never waits on a pipe put in the file's place.
+        failure.guard(Stage::Decrypt, [&] { input.emplace(openRegularFile(source.path)); });
         std::optional<OpenedModernFile> opened = openModernFile(*input, keyring);
         if (!opened) {
             throw ModernFileError(damagedAtByte(0) + " (not a file of the modern format)");

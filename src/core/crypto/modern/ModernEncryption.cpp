@@ -9,6 +9,7 @@
 #include "crypto/modern/ChunkGroups.h"
 #include "crypto/modern/ChunkSeal.h"
 #include "crypto/modern/ModernMetadata.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
@@ -211,7 +212,7 @@ std::uint64_t encryptModern(SingleFile& destination, SingleFile& source, const M
         metadata.compressionId = choice.compress ? choice.compressionId : kCompressionNone;
         metadata.name = whole.path.filename().native();
 
-        FileHandle input(source.path, O_RDONLY);
+        FileHandle input = openRegularFile(source.path); // never waits on a pipe in the file's place
         std::optional<FileHandle> output;
         std::optional<ModernHeader> header;
         std::optional<ChunkSeal> seal;

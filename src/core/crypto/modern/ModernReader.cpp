@@ -1,6 +1,7 @@
 #include "crypto/modern/ModernReader.h"
 
 #include "crypto/modern/ChunkSeal.h"
+#include "platform/FileStatus.h"
 #include "platform/PosixFile.h"
 #include "platform/TextConversion.h"
 
@@ -54,7 +55,7 @@ std::optional<HeaderVersion> probeModernFile(const std::filesystem::path& path, 
                                              EncryptedFileHeader& out) {
     std::optional<FileHandle> file;
     try {
-        file.emplace(path, O_RDONLY);
+        file.emplace(openRegularFile(path)); // never waits on a pipe put in the file's place
         std::array<std::uint8_t, kMagic.size()> magic{};
         if (!startsWithMagic(
                 std::span<const std::uint8_t>(magic.data(), file->readAt(magic.data(), magic.size(), 0)))) {
