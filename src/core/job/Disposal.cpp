@@ -160,8 +160,7 @@ void removeOtherName(SingleFile& source, const fs::path& name) {
     if (S_ISLNK(entry.st_mode) && ::stat(name.c_str(), &file) != 0) {
         file = {};
     }
-    if (!S_ISREG(file.st_mode) || deviceNumberOf(file.st_dev) != source.snapshot.device ||
-        file.st_ino != source.snapshot.inode) {
+    if (!S_ISREG(file.st_mode) || identityOf(file) != source.snapshot.identity()) {
         source.addMessage(MessageKind::Warning, L"Left " + pathText(name) +
                                                     L" in place: it is no longer the file the job worked on");
         return;

@@ -1,7 +1,7 @@
 #include "job/Finder.h"
 
 #include "common/FileFailure.h"
-#include "platform/FileStatus.h"
+#include "platform/FileIdentity.h"
 #include "platform/PosixFile.h"
 #include "platform/TaskHandOver.h"
 #include "platform/TextConversion.h"
@@ -59,19 +59,6 @@ std::unique_ptr<SingleFile> discoveryFailureRecord(const DiscoveryFailure& failu
     }
     recordFailure(*record, ErrorCode::Discovery, text, widen(failure.detail));
     return record;
-}
-
-Finder::Identity Finder::identityOf(const struct stat& info) {
-    return {deviceNumberOf(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-}
-
-std::optional<Finder::EntryKey> Finder::entryKeyOf(const fs::path& path) {
-    struct stat folder {};
-    const fs::path parent = path.has_relative_path() ? path.parent_path() : path;
-    if (::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) {
-        return std::nullopt;
-    }
-    return EntryKey{identityOf(folder), path.filename().native()};
 }
 
 void Finder::Scan(const fs::path& path) {
@@ -226,7 +213,7 @@ Finder::Visit Finder::visit(const fs::directory_entry& entry) const {
 }
 
 void Finder::take(std::unique_ptr<SingleFile> record) {
-    const Identity identity{record->snapshot.device, record->snapshot.inode};
+    const FileIdentity identity = record->snapshot.identity();
     auto [at, added] = known.try_emplace(identity);
     if (added) {
         at->second.record = record.get();
@@ -240,12 +227,12 @@ void Finder::take(std::unique_ptr<SingleFile> record) {
 // another entry becomes one of the record's other names. A name whose folder cannot be looked at is left
 // out: the job never disposes of a name it could not identify.
 void Finder::noteOtherName(Known& file, const fs::path& path) {
-    const std::optional<EntryKey> key = entryKeyOf(path);
+    const std::optional<EntryPlace> key = entryPlaceOf(path);
     if (!key) {
         return;
     }
     if (file.entries.empty()) {
-        if (const std::optional<EntryKey> first = entryKeyOf(file.record->path)) {
+        if (const std::optional<EntryPlace> first = entryPlaceOf(file.record->path)) {
             file.entries.push_back(*first);
         }
     }

@@ -2,17 +2,14 @@
 
 #include "common/FileNamePattern.h"
 #include "common/SingleFile.h"
+#include "platform/FileIdentity.h"
 #include "settings/Parameters.h"
 #include "settings/SettingPatterns.h"
 
-#include <compare>
-#include <cstdint>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
@@ -65,31 +62,15 @@ class Finder {
     static constexpr std::size_t kParallelSortThreshold = 500;
 
   private:
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        auto operator<=>(const Identity&) const = default;
-    };
-    // A folder entry: the identity of its folder and its name there.
-    struct EntryKey {
-        Identity folder;
-        std::string name;
-        auto operator<=>(const EntryKey&) const = default;
-    };
     struct Known {
         SingleFile* record = nullptr;
-        std::vector<EntryKey> entries; // filled once a second name turns up
+        std::vector<EntryPlace> entries; // filled once a second name turns up
     };
     // What visiting one candidate entry gave.
     struct Visit {
         std::unique_ptr<SingleFile> record;
         std::vector<DiscoveryFailure> failure; // none or one
     };
-
-    static Identity identityOf(const struct stat& info);
-    // The folder entry a path names (its folder followed through links), or nullopt when the folder
-    // cannot be looked at.
-    static std::optional<EntryKey> entryKeyOf(const std::filesystem::path& path);
 
     void searchTree(const std::filesystem::path& root);
     bool firstSearchOf(const std::filesystem::path& folder);
@@ -108,8 +89,8 @@ class Finder {
     bool recursive;
     bool caseSensitive;
     bool parallel;
-    std::map<Identity, Known> known;
-    std::set<Identity> searchedFolders;
+    std::map<FileIdentity, Known> known;
+    std::set<FileIdentity> searchedFolders;
     std::vector<DiscoveryFailure> failed;
 };
 

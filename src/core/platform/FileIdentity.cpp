@@ -5,14 +5,14 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace quillmarsh {
 
 namespace {
 
-// The same numbering as FileStatus's snapshots, so that identities from both compare.
-FileIdentity identityFrom(const struct statx& sx) {
-    return {(static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor, sx.stx_ino};
+std::uint64_t deviceNumber(std::uint64_t majorNumber, std::uint64_t minorNumber) {
+    return (majorNumber << 32) | minorNumber;
 }
 
 bool absent(int error) {
@@ -24,14 +24,14 @@ bool absent(int error) {
 std::optional<FileIdentity> identityAt(const std::filesystem::path& path) {
     struct statx sx {};
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO, &sx) == 0) {
-        return identityFrom(sx);
+        return identityOf(sx);
     }
     if (!absent(errno)) {
         throwSystemError("status", path);
     }
     // A link that leads nowhere is still a file with a name.
     if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO, &sx) == 0) {
-        return identityFrom(sx);
+        return identityOf(sx);
     }
     if (!absent(errno)) {
         throwSystemError("status", path);
@@ -44,7 +44,16 @@ FileIdentity identityOf(int fd, const std::filesystem::path& path) {
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &sx) != 0) {
         throwSystemError("status", path);
     }
-    return identityFrom(sx);
+    return identityOf(sx);
+}
+
+FileIdentity identityOf(const struct stat& status) {
+    return {deviceNumber(major(status.st_dev), minor(status.st_dev)),
+            static_cast<std::uint64_t>(status.st_ino)};
+}
+
+FileIdentity identityOf(const struct statx& status) {
+    return {deviceNumber(status.stx_dev_major, status.stx_dev_minor), status.stx_ino};
 }
 
 std::optional<EntryPlace> entryPlaceOf(const std::filesystem::path& path) {
@@ -53,7 +62,7 @@ std::optional<EntryPlace> entryPlaceOf(const std::filesystem::path& path) {
     if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_INO, &sx) != 0) {
         return std::nullopt;
     }
-    return EntryPlace{identityFrom(sx), path.filename().native()};
+    return EntryPlace{identityOf(sx), path.filename().native()};
 }
 
 } // namespace quillmarsh

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace quillmarsh {
 
@@ -34,6 +35,11 @@ std::optional<FileIdentity> identityAt(const std::filesystem::path& path);
 
 // The identity of an open file. Throws std::filesystem::filesystem_error naming path.
 FileIdentity identityOf(int fd, const std::filesystem::path& path);
+
+// The identity a status already read names. Both kinds of status number devices alike, and as
+// FileSnapshot does, so that identities from any of them compare.
+FileIdentity identityOf(const struct stat& status);
+FileIdentity identityOf(const struct statx& status);
 
 // The place of the path's last name; nothing when its folder cannot be reached.
 std::optional<EntryPlace> entryPlaceOf(const std::filesystem::path& path);

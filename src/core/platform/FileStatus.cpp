@@ -7,7 +7,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <system_error>
 
 namespace quillmarsh {
@@ -16,10 +15,6 @@ namespace {
 
 std::int64_t nanos(const struct statx_timestamp& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
-std::uint64_t deviceNumber(const struct statx& sx) {
-    return (static_cast<std::uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
 }
 
 // statx of path from the folder or descriptor at, with flags; the status of a regular file.
@@ -44,8 +39,9 @@ FileStatus statusOf(int at, const char* name, int flags, const std::filesystem::
     status.snapshot.size = sx.stx_size;
     status.snapshot.modifiedNanos = nanos(sx.stx_mtime);
     status.snapshot.changedNanos = nanos(sx.stx_ctime);
-    status.snapshot.device = deviceNumber(sx);
-    status.snapshot.inode = sx.stx_ino;
+    const FileIdentity identity = identityOf(sx);
+    status.snapshot.device = identity.device;
+    status.snapshot.inode = identity.inode;
     return status;
 }
 
@@ -63,10 +59,6 @@ FileSnapshot readFileSnapshot(const std::filesystem::path& path) {
     return readFileStatus(path).snapshot;
 }
 
-std::uint64_t deviceNumberOf(dev_t device) {
-    return (static_cast<std::uint64_t>(major(device)) << 32) | minor(device);
-}
-
 FileHandle openRegularFile(const std::filesystem::path& path, const FileSnapshot* found) {
     beforeFileStep(FileStep::Open, path);
     FileHandle file(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
@@ -77,7 +69,7 @@ FileHandle openRegularFile(const std::filesystem::path& path, const FileSnapshot
     if (!S_ISREG(sx.stx_mode)) {
         throw NotTheFileFound(path.string() + " is not a regular file");
     }
-    if (found != nullptr && (found->device != deviceNumber(sx) || found->inode != sx.stx_ino)) {
+    if (found != nullptr && found->identity() != identityOf(sx)) {
         throw NotTheFileFound(path.string() + " is no longer the file the job found there");
     }
     // Reads of a regular file never wait anyway; the flag goes so that they behave as usual.

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/types.h>
 
 namespace quillmarsh {
 
@@ -43,9 +42,6 @@ struct FileStatus {
 // file system keeps one, else the last-write time. Throws std::filesystem::filesystem_error ("file_size")
 // on failure, also for anything but a regular file.
 FileStatus readFileStatus(const std::filesystem::path& path);
-
-// A stat structure's device number as snapshots keep it, so that the two can be compared.
-std::uint64_t deviceNumberOf(dev_t device);
 
 // The snapshot of the file at path now, following links; throws like readFileStatus.
 FileSnapshot readFileSnapshot(const std::filesystem::path& path);
