@@ -49,7 +49,12 @@ TEST(CliKilledJobTest, ADecryptionKilledAtAnyMomentLeavesNoPlaintextBehind) {
                 const fs::path path = folder / name;
                 const std::string bytes = readText(path);
                 if (path == box.data() / "big.bin.aes") {
-                    EXPECT_TRUE(bytes == encrypted) << "the source is not whole";
+                    // Once the result is complete the source is disposed of: a kill during its wipe leaves
+                    // it part overwritten, which loses nothing. Before that it must be whole.
+                    const bool resultComplete =
+                        fs::exists(box.data() / "big.bin") && readText(box.data() / "big.bin") == plain;
+                    EXPECT_TRUE(bytes == encrypted || resultComplete)
+                        << "the source is not whole and there is no complete result";
                 } else if (path == box.data() / "big.bin") {
                     EXPECT_TRUE(bytes == plain) << "the result is not complete";
                 } else {
