@@ -43,6 +43,9 @@ class ByteBuffer {
     }
 
     void append(const void* bytes, std::size_t n) {
+        if (n == 0) {
+            return; // an empty buffer's data may be null, which memcpy must never be given
+        }
         if (size_ + n > capacity_) {
             reserve(std::max(size_ + n, capacity_ + capacity_ / 2));
         }
