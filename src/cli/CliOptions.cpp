@@ -28,7 +28,7 @@ constexpr std::array<OptionEntry, 10> kOptions{{
     {"set", 0, "KEY=VALUE",
      "override one setting by its key for this run (e.g. aes.operationMode=ctr); repeatable"},
     {"format", 0, "FORMAT",
-     "format of newly encrypted files for this run: compatible (read by the original tool) or modern "
+     "format of newly encrypted files for this run: compatible (the established format) or modern "
      "(Argon2id, authenticated chunks; default: the settings'). Both are always read"},
     {"quiet", 'q', nullptr, "no progress bar"},
     {"verbose", 'v', nullptr, "name every file that is done, on standard error"},

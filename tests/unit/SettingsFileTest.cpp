@@ -189,7 +189,7 @@ TEST(SettingsFileTest, SaveThenLoadGivesTheSameRecord) {
     EXPECT_EQ(names, (std::set<std::string>{"quillmarsh.xml", "quillmarsh-extra.conf", "reader"}));
 }
 
-// The settings file keeps the original tool's layout whatever our own settings say: those go to the file
+// The settings file keeps its established layout whatever our own settings say: those go to the file
 // beside it, which a reader without it, or with values it does not know, takes as the factory settings.
 TEST(SettingsFileTest, SettingsBeyondTheLayoutLiveInTheirOwnFileBesideIt) {
     TestFolder folder;

@@ -83,9 +83,8 @@ std::optional<std::string> readExtraSettings(const fs::path& file, Parameters& s
 }
 
 std::string extraSettingsText(const Parameters& settings) {
-    return std::string(
-               "# Quillmarsh settings beyond quillmarsh.xml, which keeps the original tool's layout.\n") +
-           "# fileFormat: compatible (what the original tool reads) or modern (Argon2id, authenticated "
+    return std::string("# Quillmarsh settings beyond quillmarsh.xml, which keeps its established layout.\n") +
+           "# fileFormat: compatible (the established format) or modern (Argon2id, authenticated "
            "chunks).\n" +
            kFileFormatKey + "=" + fileFormatName(settings.fileFormat) + "\n";
 }

@@ -8,7 +8,7 @@
 
 namespace quillmarsh {
 
-// The settings beyond those of the settings file, which keeps the original tool's layout (42 keys,
+// The settings beyond those of the settings file, which keeps its established layout (42 keys,
 // archive version 20) so that both programs read it. They live in a small text file of our own beside
 // it, "quillmarsh-extra.conf": lines "key=value", blank lines and lines starting with '#' ignored. The two
 // files are read and written together (SettingsFile.h).

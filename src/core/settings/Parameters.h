@@ -16,7 +16,7 @@ struct ScreenSize {
 
 // The format of newly encrypted files. Both are always read; only the writing is chosen.
 enum class FileFormat : int {
-    Compatible = 0, // the spec's format, byte for byte: what the original tool reads
+    Compatible = 0, // the established format, byte for byte: what every earlier file uses
     Modern = 1,     // our own: Argon2id, a salt per job, a key per file, authenticated chunks
 };
 

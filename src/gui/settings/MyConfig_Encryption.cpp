@@ -50,7 +50,8 @@ MyConfig_Encryption::MyConfig_Encryption(wxWindow* parent, wxWindowID id)
     grid->Add(mode, 0, wxEXPAND);
 
     const wxString formatTip = _(
-        "The format of newly encrypted files. compatible: the original tool's format, which it reads too, "
+        "The format of newly encrypted files. compatible: the established format, which every earlier "
+        "version reads, "
         "made with the cipher, key length, mode and digest above. modern: a key made memory-hard (Argon2id) "
         "from a fresh salt for every job, a key of its own for every file, and the content sealed "
         "(XChaCha20-Poly1305) in chunks that cannot be changed, reordered or cut unnoticed, on every core; "
