@@ -125,3 +125,18 @@ TEST(CliJobBoundaryTest, AnUnexpectedExceptionIsAFailureOfTheJob) {
     EXPECT_TRUE(listFiles(box.temporaries()).empty());
     EXPECT_THAT(readText(box.logFile()), HasSubstr("The job stopped on an unexpected error"));
 }
+
+// The results are flushed to disk only when placing them destroys a file. A job that keeps every source
+// never reaches the flush (the seam would end it there), and its results are in place.
+TEST(CliJobBoundaryTest, AJobThatKeepsEverySourceDoesNotWaitForTheDisk) {
+    Sandbox box;
+    writeText(box.data() / "a.txt", "a\n");
+
+    CliResult result =
+        box.run({"-q", "-m", "encrypt", "--set", "aes.keepOriginalFileAfterEncDec=1", box.data().string()},
+                "Secret-1", seamAt("flush", "throw"));
+
+    ASSERT_NE(result.status, kTimedOut);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(listFiles(box.data()), (std::vector<std::string>{"a.txt", "a.txt.aes"}));
+}

@@ -78,8 +78,22 @@ std::size_t utf16Length(const std::wstring& text) {
     return toUtf16(text).size();
 }
 
+// Whether placing and releasing the results destroys a file: a source disposed of, a source replaced
+// by its result without being kept under its other name, or an existing destination replaced. Only then
+// must the results be on disk first; when every source stays, a crash can cost at most a result, which
+// the job can make again from its source.
+bool destroysAFile(const std::vector<ReduceItem>& items) {
+    return std::any_of(items.begin(), items.end(), [](const ReduceItem& item) {
+        return item.result &&
+               (item.disposeSource || (item.replacesSource && !item.keepOriginal) || item.replacesExisting);
+    });
+}
+
 // Makes results and folder entries durable on every file system that holds one of the paths.
 void flushResultFolders(const std::vector<ReduceItem>& items, bool destinations) {
+    if (!destroysAFile(items)) {
+        return;
+    }
     std::set<std::filesystem::path> folders;
     for (const auto& item : items) {
         if (!item.result) {
@@ -521,7 +535,8 @@ class Job {
     }
 
     // REDUCE: prepare every result, refuse destinations another file holds, make the results durable,
-    // move them into place, make that durable, and only then dispose of the sources.
+    // move them into place, make that durable, and only then dispose of the sources. The two flushes are
+    // left out when no file is destroyed (see destroysAFile).
     void reduceFiles() {
         if (digestMode) {
             return;
