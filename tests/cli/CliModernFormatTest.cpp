@@ -158,7 +158,8 @@ TEST(CliModernFormatTest, WrongPasswordAndDamageAreToldApart) {
         0);
     const fs::path file = box.data() / "f.bin.aes";
     std::string bytes = readText(file);
-    const std::uint64_t contentStart = 72 + (static_cast<unsigned char>(bytes[10]) | (bytes[11] << 8)) + 16;
+    const std::uint64_t contentStart = modern::kHeaderSize + modern::kSealedKeySize +
+                                       (static_cast<unsigned char>(bytes[10]) | (bytes[11] << 8)) + 16;
     const std::uint64_t secondChunk = contentStart + modern::kSealedChunkSize;
     bytes[secondChunk + 1000] ^= 0x20;
     writeText(box.data() / "damaged.bin.aes", bytes);

@@ -100,6 +100,8 @@ TEST_P(ModernGoldenTest, DecryptsToItsKnownBytes) {
     ASSERT_GE(bytes.size(), modern::kHeaderSize);
     EXPECT_EQ(u32At(bytes, modern::kOffsetOpsLimit), g.passes);
     EXPECT_EQ(u32At(bytes, modern::kOffsetMemoryKiB), g.memoryKiB);
+    // "v2-" files were made by the current version; the others by the first, which every build still reads.
+    EXPECT_EQ(static_cast<int>(bytes[modern::kOffsetVersion]), g.file.rfind("v2-", 0) == 0 ? 2 : 1);
     Sandbox box;
     fs::copy_file(kModernGolden / g.file, box.data() / g.file);
     const CliResult result = box.run({"-q", "-m", "decrypt", box.data().string()}, manifest().password);

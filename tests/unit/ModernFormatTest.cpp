@@ -160,7 +160,7 @@ TEST(ModernHeaderTest, EncodesEveryFieldWhereTheFormatSays) {
     const auto bytes = sampleHeader().encode();
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()),
               fromHex("89514d415253480a" // magic
-                      "01"
+                      "02"
                       "01"
                       "4000"     // version, Argon2id, metadata length 64
                       "03000000" // passes
@@ -171,7 +171,16 @@ TEST(ModernHeaderTest, EncodesEveryFieldWhereTheFormatSays) {
                       "303132333435363738393a3b3c3d3e3f"));
     const ModernHeader parsed = parseHeader(bytes);
     EXPECT_EQ(parsed.encode(), bytes);
-    EXPECT_EQ(parsed.contentStart(), 72u + 64u + 16u);
+    // The sealed content key follows the clear part; a first-version header has none.
+    EXPECT_EQ(parsed.size(), 120u);
+    EXPECT_EQ(parsed.contentStart(), 120u + 64u + 16u);
+    ModernHeader first = parsed;
+    first.version = kFormatVersionFileKey;
+    EXPECT_EQ(first.encodeWhole().size(), 72u);
+    EXPECT_EQ(first.contentStart(), 72u + 64u + 16u);
+    auto firstBytes = bytes;
+    firstBytes[kOffsetVersion] = 1;
+    EXPECT_EQ(parseHeader(firstBytes).size(), 72u);
 }
 
 // What an attacker may put in a header is refused before anything is allocated or derived.
@@ -183,7 +192,8 @@ TEST(ModernHeaderTest, RefusesHeadersThisProgramCannotOrMustNotUse) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {"another version", 8, {2}, "newer program"},
+        {"a newer version", 8, {3}, "newer program"},
+        {"version 0", 8, {0}, "damaged at byte 8"},
         {"another key derivation", 9, {2}, "unknown key derivation"},
         {"metadata too long", 10, {0x40, 0x08}, "metadata length"},
         {"metadata not aligned", 10, {0x41, 0x00}, "metadata length"},
@@ -258,10 +268,14 @@ TEST(ModernKeyringTest, DerivesEachSaltOnceAndTheWritingKeyFromTheJobsOwnSalt) {
     ModernKeyring keyring("secret");
     ModernKeyring other("secret");
     setWritingParametersForTesting(std::nullopt);
-    const auto writing = keyring.writing();
-    EXPECT_EQ(writing.parameters, (Argon2Parameters{1, 8}));
-    EXPECT_EQ(keyring.writing().key, writing.key);
-    EXPECT_NE(other.writing().salt, writing.salt); // a fresh salt per job
+    const auto cost = keyring.writingCost();
+    EXPECT_EQ(cost.parameters, (Argon2Parameters{1, 8}));
+    // The writing key, started on a thread of its own and asked for at once, is derived once.
+    keyring.startWritingKey();
+    const auto key = keyring.writingKey();
+    EXPECT_EQ(keyring.writingKey(), key);
+    EXPECT_EQ(keyring.masterKey(cost.salt, cost.parameters), key);
+    EXPECT_NE(other.writingCost().salt, cost.salt); // a fresh salt per job
     EXPECT_EQ(keyring.derivations(), 1u);
     const auto salt = arrayFromHex<16>("ffeeddccbbaa99887766554433221100");
     auto first = keyring.masterKey(salt, {1, 8});
@@ -272,33 +286,72 @@ TEST(ModernKeyringTest, DerivesEachSaltOnceAndTheWritingKeyFromTheJobsOwnSalt) {
     EXPECT_EQ(writingParameters(), kWriterParameters);
 }
 
+namespace {
+
+Bytes goldenModernFile(const char* name) {
+    return readBytes(std::filesystem::path(QUILLMARSH_TEST_DATA_DIR) / "golden" / "modern" / name);
+}
+
+SecretKey goldenMasterKey(const ModernHeader& header) {
+    const std::string password = "g\xc3\xb6lden-\xd0\xbc\xd0\xbe\xd0\xb4\xd0\xb5\xd1\x80\xd0\xbd-1";
+    return deriveMasterKey(std::span<const std::uint8_t>(
+                               reinterpret_cast<const std::uint8_t*>(password.data()), password.size()),
+                           header.salt, header.kdf);
+}
+
+Bytes bytesOf(const SecretKey& key) {
+    return Bytes(key.data(), key.data() + key.size());
+}
+
+} // namespace
+
 // The worked example of doc/format.md, step by step, on the golden file it describes: whoever writes a
 // reader from the documentation gets these very keys and bytes.
 TEST(ModernFormatTest, TheDocumentedWorkedExampleHolds) {
-    const Bytes file =
-        readBytes(std::filesystem::path(QUILLMARSH_TEST_DATA_DIR) / "golden" / "modern" / "hello.txt.aes");
+    const Bytes file = goldenModernFile("v2-hello.txt.aes");
+    ASSERT_EQ(file.size(), 238u);
+    ModernHeader header = parseHeader(std::span<const std::uint8_t, kHeaderSize>(file.data(), kHeaderSize));
+    EXPECT_EQ(header.version, 2);
+    EXPECT_EQ(header.kdf, (Argon2Parameters{1, 8192}));
+    EXPECT_EQ(header.contentStart(), 200u);
+    std::copy_n(file.begin() + kHeaderSize, kSealedKeySize, header.sealedContentKey.begin());
+    const SecretKey master = goldenMasterKey(header);
+    EXPECT_EQ(bytesOf(master), fromHex("a5258093547c7ce8c7f0dd0c2898b1cbf8e75bce3fa7e574884699966b6bbbac"));
+    const SecretKey fileKey = deriveFileKey(master, header.fileId);
+    EXPECT_EQ(bytesOf(fileKey), fromHex("abc7dd2d8122b8558cb40c1ab94f23fbf94262203b796ba51de940e20e6d73f5"));
+    const auto contentKey = chunkKeyOf(header, fileKey);
+    ASSERT_TRUE(contentKey);
+    EXPECT_EQ(bytesOf(*contentKey),
+              fromHex("9016d49e9c161bce07672e74cfc33675cfcde375bf48f31cf8a5fecfa2e7a08e"));
+    const ChunkSeal seal(*contentKey, header);
+    Bytes metadata(64);
+    ASSERT_TRUE(seal.open(metadata.data(), file.data() + 120, 80, 0, ChunkKind::Metadata));
+    const ModernMetadata decoded = decodeMetadata(metadata);
+    EXPECT_EQ(decoded.originalSize, 22u);
+    EXPECT_EQ(decoded.lastWriteTime, 1797222029);
+    EXPECT_EQ(decoded.name, "hello.txt");
+    Bytes content(22);
+    ASSERT_TRUE(seal.open(content.data(), file.data() + 200, 38, 1, ChunkKind::LastContent));
+    EXPECT_EQ(std::string(content.begin(), content.end()), "Hello, modern format!\n");
+}
+
+// A file of the first version (no content key: its chunks are sealed with the file key) still opens, as
+// doc/format.md describes it.
+TEST(ModernFormatTest, AFirstVersionFileOpensWithItsFileKey) {
+    const Bytes file = goldenModernFile("hello.txt.aes");
     ASSERT_EQ(file.size(), 190u);
     const ModernHeader header =
         parseHeader(std::span<const std::uint8_t, kHeaderSize>(file.data(), kHeaderSize));
-    EXPECT_EQ(header.kdf, (Argon2Parameters{1, 8192}));
+    EXPECT_EQ(header.version, 1);
     EXPECT_EQ(header.contentStart(), 152u);
-    const std::string password = "g\xc3\xb6lden-\xd0\xbc\xd0\xbe\xd0\xb4\xd0\xb5\xd1\x80\xd0\xbd-1";
-    const SecretKey master =
-        deriveMasterKey(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(password.data()),
-                                                      password.size()),
-                        header.salt, header.kdf);
-    EXPECT_EQ(Bytes(master.data(), master.data() + master.size()),
-              fromHex("e26e8d10d2f78f163886bc54b70be6965b7b91cd4d95301020608fede433fca8"));
-    const SecretKey fileKey = deriveFileKey(master, header.fileId);
-    EXPECT_EQ(Bytes(fileKey.data(), fileKey.data() + fileKey.size()),
-              fromHex("c5c41baaa709a2e70aa21f501a26376a68bc5f9624ca748d84e8d4eb924918c4"));
-    const ChunkSeal seal(fileKey, header);
+    const SecretKey fileKey = deriveFileKey(goldenMasterKey(header), header.fileId);
+    EXPECT_EQ(bytesOf(fileKey), fromHex("c5c41baaa709a2e70aa21f501a26376a68bc5f9624ca748d84e8d4eb924918c4"));
+    const auto chunkKey = chunkKeyOf(header, fileKey);
+    ASSERT_TRUE(chunkKey);
+    const ChunkSeal seal(*chunkKey, header);
     Bytes metadata(64);
     ASSERT_TRUE(seal.open(metadata.data(), file.data() + 72, 80, 0, ChunkKind::Metadata));
-    const ModernMetadata decoded = decodeMetadata(metadata);
-    EXPECT_EQ(decoded.originalSize, 22u);
-    EXPECT_EQ(decoded.lastWriteTime, 1797197850);
-    EXPECT_EQ(decoded.name, "hello.txt");
+    EXPECT_EQ(decodeMetadata(metadata).name, "hello.txt");
     Bytes content(22);
     ASSERT_TRUE(seal.open(content.data(), file.data() + 152, 38, 1, ChunkKind::LastContent));
     EXPECT_EQ(std::string(content.begin(), content.end()), "Hello, modern format!\n");

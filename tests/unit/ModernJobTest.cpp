@@ -73,8 +73,11 @@ std::string reasonOf(const JobSummary& summary) {
     return summary.outcomes.empty() ? std::string() : narrow(summary.outcomes[0].reason);
 }
 
+// Where the metadata starts in a file this build writes: after the clear header and the sealed content key.
+constexpr std::uint64_t kHeaderEnd = modern::kHeaderSize + modern::kSealedKeySize;
+
 std::uint64_t contentStart(const Bytes& file) {
-    return modern::kHeaderSize + (file[10] | (std::uint64_t{file[11]} << 8)) + modern::kTagSize;
+    return kHeaderEnd + (file[10] | (std::uint64_t{file[11]} << 8)) + modern::kTagSize;
 }
 
 // Encrypts content as data/name in the modern format and returns the encrypted file's bytes.
@@ -173,8 +176,12 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
             return file;
         };
     };
-    cases.push_back({"metadata flipped", flip(modern::kHeaderSize + 3), wrongPassword});
-    cases.push_back({"metadata tag flipped", flip(start - 1), wrongPassword});
+    // The content key opens only with the right password and an intact header; once it has opened, a
+    // metadata that does not is damage.
+    cases.push_back({"sealed content key flipped", flip(modern::kHeaderSize + 5), wrongPassword});
+    cases.push_back({"content key's tag flipped", flip(kHeaderEnd - 1), wrongPassword});
+    cases.push_back({"metadata flipped", flip(kHeaderEnd + 3), damagedAt(kHeaderEnd)});
+    cases.push_back({"metadata tag flipped", flip(start - 1), damagedAt(kHeaderEnd)});
     for (std::uint64_t i = 0; i < 4; ++i) {
         cases.push_back({"chunk " + std::to_string(i) + " flipped", flip(at(i) + 17), damagedAt(at(i))});
         cases.push_back({"chunk " + std::to_string(i) + " tag flipped",
@@ -231,6 +238,12 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
                      damagedAt(at(2))});
     cases.push_back({"cut inside the metadata",
                      [&](Bytes file) {
+                         file.resize(kHeaderEnd + 10);
+                         return file;
+                     },
+                     damagedAt(kHeaderEnd + 10)});
+    cases.push_back({"cut inside the sealed content key",
+                     [&](Bytes file) {
                          file.resize(modern::kHeaderSize + 10);
                          return file;
                      },
@@ -279,11 +292,23 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
                      wrongPassword});
     cases.push_back({"version raised",
                      [](Bytes file) {
-                         file[modern::kOffsetVersion] = 2;
+                         file[modern::kOffsetVersion] = 3;
                          return file;
                      },
                      "newer program"});
-    cases.push_back({"version cleared", flip(modern::kOffsetVersion), damagedAt(modern::kOffsetVersion)});
+    // Read as the first version, the file has no content key and its chunks do not open with the file key.
+    cases.push_back({"version lowered to 1",
+                     [](Bytes file) {
+                         file[modern::kOffsetVersion] = 1;
+                         return file;
+                     },
+                     wrongPassword});
+    cases.push_back({"version cleared",
+                     [](Bytes file) {
+                         file[modern::kOffsetVersion] = 0;
+                         return file;
+                     },
+                     damagedAt(modern::kOffsetVersion)});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

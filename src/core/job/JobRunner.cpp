@@ -271,7 +271,7 @@ class Job {
 
     // The modern format's keyring, in every mode but digest: files of that format are recognised whatever
     // the settings say. Its master keys are derived as files need them; a job that encrypts in that format
-    // derives its own at once, beside the rest.
+    // starts deriving its own at once, and its files are sealed while that runs.
     void makeModernKeyring() {
         if (digestMode) {
             return;
@@ -289,7 +289,7 @@ class Job {
     // which then fails with the reason.
     void deriveModernWritingKey() {
         try {
-            keys.modern->writing();
+            keys.modern->writingKey();
         } catch (const std::exception&) {
         }
     }
@@ -306,12 +306,12 @@ class Job {
             findFiles(dropped);
             return;
         }
+        if (writesModernAtOnce()) {
+            keys.modern->startWritingKey();
+        }
         const TaskHandOver handOver;
         tbb::task_group derivation;
         derivation.run(handOver.task([this] { deriveKeys(); }));
-        if (writesModernAtOnce()) {
-            derivation.run(handOver.task([this] { deriveModernWritingKey(); }));
-        }
         try {
             findFiles(dropped);
         } catch (...) {

@@ -5,8 +5,8 @@
 
 namespace quillmarsh::modern {
 
-ChunkSeal::ChunkSeal(const SecretKey& fileKey, const ModernHeader& header)
-    : key(fileKey), associated(header.encode()), noncePrefix(header.noncePrefix) {
+ChunkSeal::ChunkSeal(const SecretKey& chunkKey, const ModernHeader& header)
+    : key(chunkKey), associated(header.encode()), noncePrefix(header.noncePrefix) {
     ensureSodium();
     static_assert(kNonceSize == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
     static_assert(kTagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);
@@ -34,6 +34,24 @@ bool ChunkSeal::open(std::uint8_t* plain, const std::uint8_t* sealed, std::size_
     return crypto_aead_xchacha20poly1305_ietf_decrypt(plain, &opened, nullptr, sealed, sealedLength,
                                                       associated.data(), associated.size(), nonce.data(),
                                                       key.data()) == 0;
+}
+
+void sealContentKey(ModernHeader& header, const SecretKey& fileKey, const SecretKey& contentKey) {
+    ChunkSeal(fileKey, header)
+        .seal(header.sealedContentKey.data(), contentKey.data(), SecretKey::size(), 0, ChunkKind::ContentKey);
+}
+
+std::optional<SecretKey> chunkKeyOf(const ModernHeader& header, const SecretKey& fileKey) {
+    if (header.version == kFormatVersionFileKey) {
+        return fileKey;
+    }
+    SecretKey contentKey;
+    if (!ChunkSeal(fileKey, header)
+             .open(contentKey.data(), header.sealedContentKey.data(), header.sealedContentKey.size(), 0,
+                   ChunkKind::ContentKey)) {
+        return std::nullopt;
+    }
+    return contentKey;
 }
 
 } // namespace quillmarsh::modern

@@ -262,7 +262,7 @@ std::uint64_t decryptModern(SingleFile& result, const SingleFile& source,
             throw std::runtime_error("File changed while it was processed");
         }
         const ContentLayout layout = layoutContent(opened->header, source.size);
-        const ChunkSeal seal(opened->fileKey, opened->header);
+        const ChunkSeal seal(opened->chunkKey, opened->header);
         std::optional<FileHandle> out;
         if (output) {
             failure.guard(Stage::Decrypt, [&] { out.emplace(*output, O_WRONLY | O_CREAT | O_TRUNC, 0666); });

@@ -60,8 +60,9 @@ void recordStageFailure(SingleFile& destination, Stage stage) {
     }
 }
 
-// A new file's clear header: the job's salt and parameters, a fresh file id and nonce prefix.
-ModernHeader newHeader(const ModernKeyring::Writing& writing, std::size_t metadataLength) {
+// A new file's header: the job's salt and parameters, a fresh file id and nonce prefix; its content key
+// is sealed into it last.
+ModernHeader newHeader(const ModernKeyring::WritingCost& writing, std::size_t metadataLength) {
     ModernHeader header;
     header.metadataLength = static_cast<std::uint16_t>(metadataLength);
     header.kdf = writing.parameters;
@@ -215,19 +216,21 @@ std::uint64_t encryptModern(SingleFile& destination, SingleFile& source, const M
         FileHandle input = openRegularFile(source.path); // never waits on a pipe in the file's place
         std::optional<FileHandle> output;
         std::optional<ModernHeader> header;
+        SecretKey contentKey;
         std::optional<ChunkSeal> seal;
+        // The content is sealed with a random key of the file's own, so it needs no key from the password:
+        // the job's first files are sealed while the master key is still being derived. The header, which
+        // holds the content key sealed under the password, is written last.
         failure.guard(Stage::Encrypt, [&] {
             const std::vector<std::uint8_t> plainMetadata = metadata.encode();
-            const ModernKeyring::Writing writing = keyring.writing();
-            header = newHeader(writing, plainMetadata.size());
-            seal.emplace(deriveFileKey(*writing.key, header->fileId), *header);
-            std::vector<std::uint8_t> start(kHeaderSize + plainMetadata.size() + kTagSize);
-            const auto headerBytes = header->encode();
-            std::copy(headerBytes.begin(), headerBytes.end(), start.begin());
-            seal->seal(start.data() + kHeaderSize, plainMetadata.data(), plainMetadata.size(), 0,
+            header = newHeader(keyring.writingCost(), plainMetadata.size());
+            randomBytes(std::span<std::uint8_t>(contentKey.data(), SecretKey::size()));
+            seal.emplace(contentKey, *header);
+            std::vector<std::uint8_t> sealedMetadata(plainMetadata.size() + kTagSize);
+            seal->seal(sealedMetadata.data(), plainMetadata.data(), plainMetadata.size(), 0,
                        ChunkKind::Metadata);
             output.emplace(destination.path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            output->writeAllAt(start.data(), start.size(), 0);
+            output->writeAllAt(sealedMetadata.data(), sealedMetadata.size(), header->size());
         });
         Run run{source,  *header, *seal,  input,
                 *output, failure, target, destination.progressFactor * (choice.compress ? 3.0 : 2.0),
@@ -235,7 +238,12 @@ std::uint64_t encryptModern(SingleFile& destination, SingleFile& source, const M
 
         postProgress(target, 0.0, display);
         const std::uint64_t payloadSize = choice.compress ? compressAndSeal(run, choice) : sealInPlace(run);
-        failure.guard(Stage::Encrypt, [&] { output->close(); });
+        failure.guard(Stage::Encrypt, [&] {
+            sealContentKey(*header, deriveFileKey(*keyring.writingKey(), header->fileId), contentKey);
+            const std::vector<std::uint8_t> headerBytes = header->encodeWhole();
+            output->writeAllAt(headerBytes.data(), headerBytes.size(), 0);
+            output->close();
+        });
         postProgress(target, 0.0, display);
 
         source.compressionId = metadata.compressionId;

@@ -29,7 +29,7 @@ std::string damagedAtByte(std::uint64_t offset) {
 std::array<std::uint8_t, kHeaderSize> ModernHeader::encode() const {
     std::array<std::uint8_t, kHeaderSize> bytes{};
     std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
-    bytes[kOffsetVersion] = kFormatVersion;
+    bytes[kOffsetVersion] = version;
     bytes[kOffsetKdf] = kKdfArgon2id13;
     putLittleEndian<std::uint16_t>(&bytes[kOffsetMetadataLength], metadataLength);
     putLittleEndian<std::uint32_t>(&bytes[kOffsetOpsLimit], kdf.opsLimit);
@@ -41,6 +41,16 @@ std::array<std::uint8_t, kHeaderSize> ModernHeader::encode() const {
     return bytes;
 }
 
+std::vector<std::uint8_t> ModernHeader::encodeWhole() const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size()));
+    const auto clear = encode();
+    std::copy(clear.begin(), clear.end(), bytes.begin());
+    if (version != kFormatVersionFileKey) {
+        std::copy(sealedContentKey.begin(), sealedContentKey.end(), bytes.begin() + kHeaderSize);
+    }
+    return bytes;
+}
+
 bool startsWithMagic(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= kMagic.size() && std::equal(kMagic.begin(), kMagic.end(), bytes.begin());
 }
@@ -49,12 +59,12 @@ ModernHeader parseHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
     if (!startsWithMagic(bytes)) {
         throw ModernFileError(damagedAtByte(0));
     }
-    if (bytes[kOffsetVersion] < kFormatVersion) {
+    if (bytes[kOffsetVersion] < kFormatVersionFileKey) {
         throw ModernFileError(damagedAtByte(kOffsetVersion) + ": modern format version 0");
     }
     if (bytes[kOffsetVersion] > kFormatVersion) {
         throw ModernFileError("made by a newer program: modern format version " +
-                              std::to_string(bytes[kOffsetVersion]) + ", this program reads version " +
+                              std::to_string(bytes[kOffsetVersion]) + ", this program reads versions 1 to " +
                               std::to_string(kFormatVersion));
     }
     if (bytes[kOffsetKdf] != kKdfArgon2id13) {
@@ -66,6 +76,7 @@ ModernHeader parseHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
         throw ModernFileError(damagedAtByte(kOffsetChunkSizeLog2) + ": unknown chunk size");
     }
     ModernHeader header;
+    header.version = bytes[kOffsetVersion];
     header.metadataLength = getLittleEndian<std::uint16_t>(&bytes[kOffsetMetadataLength]);
     if (header.metadataLength < kMetadataFixedSize || header.metadataLength > kMaxMetadataLength ||
         header.metadataLength % kMetadataAlignment != 0) {

@@ -10,6 +10,9 @@ ModernKeyring::ModernKeyring(std::string_view passwordUtf8)
 }
 
 ModernKeyring::~ModernKeyring() {
+    if (writingDerivation.joinable()) {
+        writingDerivation.join();
+    }
     sodium_memzero(password.data(), password.size());
 }
 
@@ -29,8 +32,20 @@ std::shared_ptr<const SecretKey> ModernKeyring::masterKey(const std::array<std::
     return derived;
 }
 
-ModernKeyring::Writing ModernKeyring::writing() {
-    return {writingSalt, writingParameters, masterKey(writingSalt, writingParameters)};
+std::shared_ptr<const SecretKey> ModernKeyring::writingKey() {
+    return masterKey(writingSalt, writingParameters);
+}
+
+void ModernKeyring::startWritingKey() {
+    if (writingDerivation.joinable()) {
+        return;
+    }
+    writingDerivation = std::thread([this] {
+        try {
+            writingKey();
+        } catch (const std::exception&) {
+        }
+    });
 }
 
 } // namespace quillmarsh::modern

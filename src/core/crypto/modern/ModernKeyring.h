@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -32,13 +33,20 @@ class ModernKeyring {
     std::shared_ptr<const SecretKey> masterKey(const std::array<std::uint8_t, kSaltSize>& salt,
                                                Argon2Parameters parameters);
 
-    // What new files of the job get: the job's salt, the writing parameters and their master key.
-    struct Writing {
+    // What new files of the job get: the job's salt and the writing parameters, known at once...
+    struct WritingCost {
         std::array<std::uint8_t, kSaltSize> salt;
         Argon2Parameters parameters;
-        std::shared_ptr<const SecretKey> key;
     };
-    Writing writing();
+    WritingCost writingCost() const { return {writingSalt, writingParameters}; }
+    // ... and their master key, which a new file needs only when its chunks are sealed: it seals the
+    // file's random content key into the header, written last.
+    std::shared_ptr<const SecretKey> writingKey();
+
+    // Starts deriving the writing master key on a thread of its own, so that the first files are sealed
+    // while it runs; writingKey waits for it. A derivation that fails there is tried again by writingKey,
+    // which then throws the reason.
+    void startWritingKey();
 
     // How many Argon2id derivations the keyring made.
     std::size_t derivations() const { return derivationCount.load(); }
@@ -52,6 +60,7 @@ class ModernKeyring {
     std::mutex mutex;
     std::map<CacheKey, std::shared_ptr<const SecretKey>> cache;
     std::atomic<std::size_t> derivationCount{0};
+    std::thread writingDerivation;
 };
 
 } // namespace quillmarsh::modern

@@ -21,18 +21,32 @@ std::optional<OpenedModernFile> openModernFile(const FileHandle& file, ModernKey
     }
     OpenedModernFile opened;
     opened.header = parseHeader(headerBytes);
-    const std::size_t sealedLength = opened.header.metadataLength + kTagSize;
-    std::vector<std::uint8_t> sealed(sealedLength);
-    const std::size_t read = file.readAt(sealed.data(), sealed.size(), kHeaderSize);
-    if (read < sealedLength) {
-        throw ModernFileError(damagedAtByte(kHeaderSize + read) + " (the file ends inside its metadata)");
+    ModernHeader& header = opened.header;
+    if (header.version != kFormatVersionFileKey) {
+        const std::size_t keyBytes = file.readAt(header.sealedContentKey.data(), kSealedKeySize, kHeaderSize);
+        if (keyBytes < kSealedKeySize) {
+            throw ModernFileError(damagedAtByte(kHeaderSize + keyBytes) +
+                                  " (the file ends inside its header)");
+        }
     }
-    auto master = keyring.masterKey(opened.header.salt, opened.header.kdf);
-    opened.fileKey = deriveFileKey(*master, opened.header.fileId);
-    std::vector<std::uint8_t> metadata(opened.header.metadataLength);
-    if (!ChunkSeal(opened.fileKey, opened.header)
-             .open(metadata.data(), sealed.data(), sealed.size(), 0, ChunkKind::Metadata)) {
+    const std::size_t sealedLength = header.metadataLength + kTagSize;
+    std::vector<std::uint8_t> sealed(sealedLength);
+    const std::size_t read = file.readAt(sealed.data(), sealed.size(), header.size());
+    if (read < sealedLength) {
+        throw ModernFileError(damagedAtByte(header.size() + read) + " (the file ends inside its metadata)");
+    }
+    auto master = keyring.masterKey(header.salt, header.kdf);
+    std::optional<SecretKey> chunkKey = chunkKeyOf(header, deriveFileKey(*master, header.fileId));
+    if (!chunkKey) {
         throw ModernFileError(kWrongPasswordOrDamaged);
+    }
+    opened.chunkKey = *chunkKey;
+    std::vector<std::uint8_t> metadata(header.metadataLength);
+    if (!ChunkSeal(opened.chunkKey, header)
+             .open(metadata.data(), sealed.data(), sealed.size(), 0, ChunkKind::Metadata)) {
+        // In version 2 the content key opened, so the password is right and the metadata is damaged.
+        throw ModernFileError(header.version == kFormatVersionFileKey ? std::string(kWrongPasswordOrDamaged)
+                                                                      : damagedAtByte(header.size()));
     }
     opened.metadata = decodeMetadata(metadata);
     return opened;

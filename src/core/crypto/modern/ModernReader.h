@@ -19,13 +19,14 @@ namespace modern {
 struct OpenedModernFile {
     ModernHeader header;
     ModernMetadata metadata;
-    SecretKey fileKey;
+    SecretKey chunkKey; // what its chunks are sealed with
 };
 
-// Reads the clear header and opens the metadata chunk with the keyring's password. nullopt when the file
-// does not begin with the modern format's magic. Throws ModernFileError when it does but cannot be opened:
-// "wrong password, or the file is damaged" when the metadata does not authenticate, "damaged at byte N"
-// when the file ends inside its header or metadata, or why the header is refused.
+// Reads the header and opens the content key and the metadata chunk with the keyring's password. nullopt
+// when the file does not begin with the modern format's magic. Throws ModernFileError when it does but
+// cannot be opened: "wrong password, or the file is damaged" when the content key (in version 1, the
+// metadata) does not authenticate, "damaged at byte N" when the metadata of a version 2 file does not,
+// or when the file ends inside its header or metadata, or why the header is refused.
 std::optional<OpenedModernFile> openModernFile(const FileHandle& file, ModernKeyring& keyring);
 
 // Fills a header record from an opened file, as the job reads records: original size, times, name (the

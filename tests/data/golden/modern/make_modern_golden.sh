@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Made the golden files of the modern format in this folder, once. Every later build must decrypt those
-# very files to their known bytes (tests/cli/CliModernGoldenTest.cpp), so a change that stops stored
-# modern files from opening fails the tests. Running this again writes new files (fresh salts, file ids and
-# nonce prefixes), which must never replace the checked-in ones to make a test pass: only run it to add a
-# case, or after a deliberate change of the format's version.
+# Made the golden files of the modern format's current version in this folder, once: the files named
+# "vVERSION-...". Every later build must decrypt those very files to their known bytes
+# (tests/cli/CliModernGoldenTest.cpp), so a change that stops stored modern files from opening fails the
+# tests. The files without a prefix were made by the first version's build and are kept as they are:
+# every build must still read them. Running this again writes new files of the current version (fresh
+# salts, file ids and nonce prefixes), which must never replace the checked-in ones to make a test pass:
+# only run it to add a case, or after a deliberate change of the format's version (then as a new prefix).
 #
 # Usage: tests/data/golden/modern/make_modern_golden.sh [BUILD-FOLDER]   (default: ./build of the repository)
 # It needs quillmarsh-cli and quillmarsh-cli-fast-kdf built in that folder. All files but one are written by
@@ -18,6 +20,7 @@ cli=$build/src/cli/quillmarsh-cli
 fast=$build/tests/cli/quillmarsh-cli-fast-kdf
 # Beyond Latin-1, so that the files also show that the password's UTF-8 bytes are what is used.
 password='gölden-модерн-1'
+prefix=v2-
 for tool in "$cli" "$fast"; do
     [ -x "$tool" ] || { echo "missing $tool: build it first" >&2; exit 2; }
 done
@@ -27,13 +30,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/tmp" "$work/plain"
 export QM_GOLDEN_PASSWORD=$password
 
+# The lines of the other versions' files stay as they are.
 manifest=$work/vectors.txt
-cat >"$manifest" <<HEAD
-# Golden files of the modern format, made once by make_modern_golden.sh; every build must decrypt them to
-# these bytes. Columns, separated by tabs: file; compression its metadata names; Argon2id passes and KiB in
-# its header; name of the decrypted file, its size and its SHA-256.
-password	$password
-HEAD
+grep -v "^$prefix" "$here/vectors.txt" >"$manifest"
 
 # encrypt PROGRAM FILE COMPRESSION PLAIN-FILE STORED-NAME: encrypts PLAIN-FILE under STORED-NAME in the
 # modern format (COMPRESSION "none" or an algorithm at level best), from factory settings in an empty home.
@@ -50,6 +49,7 @@ encrypt() {
     env -u XDG_CONFIG_HOME HOME="$work/home" "$program" -q -m encrypt --format modern \
         --password-env QM_GOLDEN_PASSWORD --set "aes.tempPath=$work/tmp/" --set "aes.logFilename=$work/log.txt" \
         --set aes.automaticOpenLogOnError=0 "${packing[@]}" "$folder" >/dev/null
+    file=$prefix$file
     mv "$folder/$name.aes" "$here/$file"
     local passes kib size sum
     passes=$(od -An -tu4 -j12 -N4 "$here/$file" | tr -d ' ')
