@@ -237,6 +237,12 @@ std::uint64_t encryptModern(SingleFile& destination, SingleFile& source, const M
                 display};
 
         postProgress(target, 0.0, display);
+        if (choice.compress) {
+            // The compressor's memory comes on top of whatever it holds, so a compressed file waits for
+            // the derivation to end (and free its quarter gigabyte) before it starts; compression is the
+            // slower stage anyway.
+            failure.guard(Stage::Encrypt, [&] { keyring.writingKey(); });
+        }
         const std::uint64_t payloadSize = choice.compress ? compressAndSeal(run, choice) : sealInPlace(run);
         failure.guard(Stage::Encrypt, [&] {
             sealContentKey(*header, deriveFileKey(*keyring.writingKey(), header->fileId), contentKey);
