@@ -1,6 +1,7 @@
 #include "crypto/modern/ModernKeyring.h"
 
 #include <sodium.h>
+#include <system_error>
 
 namespace quillmarsh::modern {
 
@@ -40,12 +41,16 @@ void ModernKeyring::startWritingKey() {
     if (writingDerivation.joinable()) {
         return;
     }
-    writingDerivation = std::thread([this] {
-        try {
-            writingKey();
-        } catch (const std::exception&) {
-        }
-    });
+    try {
+        writingDerivation = std::thread([this] {
+            try {
+                writingKey();
+            } catch (const std::exception&) {
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first file that needs the key derives it.
+    }
 }
 
 } // namespace quillmarsh::modern
