@@ -176,6 +176,18 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
             return file;
         };
     };
+    auto setByte = [](std::uint64_t byte, std::uint8_t value) {
+        return [byte, value](Bytes file) {
+            file[byte] = value;
+            return file;
+        };
+    };
+    auto cutTo = [](std::uint64_t size) {
+        return [size](Bytes file) {
+            file.resize(size);
+            return file;
+        };
+    };
     // The content key opens only with the right password and an intact header; once it has opened, a
     // metadata that does not is damage.
     cases.push_back({"sealed content key flipped", flip(modern::kHeaderSize + 5), wrongPassword});
@@ -210,50 +222,17 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
                          return file;
                      },
                      damagedAt(at(1))});
-    cases.push_back({"last chunk dropped",
-                     [&](Bytes file) {
-                         file.resize(at(3));
-                         return file;
-                     },
-                     damagedAt(at(2))});
+    cases.push_back({"last chunk dropped", cutTo(at(3)), damagedAt(at(2))});
     for (std::uint64_t k = 0; k < 3; ++k) {
-        cases.push_back({"cut after " + std::to_string(k) + " chunks",
-                         [&, k](Bytes file) {
-                             file.resize(at(k));
-                             return file;
-                         },
+        cases.push_back({"cut after " + std::to_string(k) + " chunks", cutTo(at(k)),
                          k == 0 ? damagedAt(start) : damagedAt(at(k - 1))});
     }
-    cases.push_back({"cut inside chunk 2",
-                     [&](Bytes file) {
-                         file.resize(at(2) + 5000);
-                         return file;
-                     },
-                     damagedAt(at(2))});
-    cases.push_back({"cut inside a tag",
-                     [&](Bytes file) {
-                         file.resize(at(2) + 8);
-                         return file;
-                     },
-                     damagedAt(at(2))});
-    cases.push_back({"cut inside the metadata",
-                     [&](Bytes file) {
-                         file.resize(kHeaderEnd + 10);
-                         return file;
-                     },
-                     damagedAt(kHeaderEnd + 10)});
-    cases.push_back({"cut inside the sealed content key",
-                     [&](Bytes file) {
-                         file.resize(modern::kHeaderSize + 10);
-                         return file;
-                     },
+    cases.push_back({"cut inside chunk 2", cutTo(at(2) + 5000), damagedAt(at(2))});
+    cases.push_back({"cut inside a tag", cutTo(at(2) + 8), damagedAt(at(2))});
+    cases.push_back({"cut inside the metadata", cutTo(kHeaderEnd + 10), damagedAt(kHeaderEnd + 10)});
+    cases.push_back({"cut inside the sealed content key", cutTo(modern::kHeaderSize + 10),
                      damagedAt(modern::kHeaderSize + 10)});
-    cases.push_back({"cut inside the header",
-                     [&](Bytes file) {
-                         file.resize(40);
-                         return file;
-                     },
-                     damagedAt(40)});
+    cases.push_back({"cut inside the header", cutTo(40), damagedAt(40)});
     cases.push_back({"bytes added",
                      [&](Bytes file) {
                          file.push_back(0);
@@ -268,47 +247,19 @@ TEST(ModernJobTest, DamageFailsDecryptionAndVerificationAlikeAndLosesNothing) {
                      },
                      damagedAt(at(3))});
     cases.push_back({"passes changed", flip(modern::kOffsetOpsLimit + 1), "key derivation asks for"});
-    cases.push_back({"passes raised within the limits",
-                     [](Bytes file) {
-                         file[modern::kOffsetOpsLimit] = 2;
-                         return file;
-                     },
-                     wrongPassword});
+    cases.push_back({"passes raised within the limits", setByte(modern::kOffsetOpsLimit, 2), wrongPassword});
     cases.push_back({"memory changed", flip(modern::kOffsetMemoryKiB), wrongPassword});
-    cases.push_back({"memory beyond the limit",
-                     [](Bytes file) {
-                         file[modern::kOffsetMemoryKiB + 3] = 0x40;
-                         return file;
-                     },
-                     "key derivation asks for"});
+    cases.push_back(
+        {"memory beyond the limit", setByte(modern::kOffsetMemoryKiB + 3, 0x40), "key derivation asks for"});
     cases.push_back({"salt changed", flip(modern::kOffsetSalt + 5), wrongPassword});
     cases.push_back({"file id changed", flip(modern::kOffsetFileId), wrongPassword});
     cases.push_back({"nonce prefix changed", flip(modern::kOffsetNoncePrefix + 15), wrongPassword});
-    cases.push_back({"metadata length changed",
-                     [](Bytes file) {
-                         file[modern::kOffsetMetadataLength] = 128;
-                         return file;
-                     },
-                     wrongPassword});
-    cases.push_back({"version raised",
-                     [](Bytes file) {
-                         file[modern::kOffsetVersion] = 3;
-                         return file;
-                     },
-                     "newer program"});
+    cases.push_back({"metadata length changed", setByte(modern::kOffsetMetadataLength, 128), wrongPassword});
+    cases.push_back({"version raised", setByte(modern::kOffsetVersion, 3), "newer program"});
     // Read as the first version, the file has no content key and its chunks do not open with the file key.
-    cases.push_back({"version lowered to 1",
-                     [](Bytes file) {
-                         file[modern::kOffsetVersion] = 1;
-                         return file;
-                     },
-                     wrongPassword});
-    cases.push_back({"version cleared",
-                     [](Bytes file) {
-                         file[modern::kOffsetVersion] = 0;
-                         return file;
-                     },
-                     damagedAt(modern::kOffsetVersion)});
+    cases.push_back({"version lowered to 1", setByte(modern::kOffsetVersion, 1), wrongPassword});
+    cases.push_back(
+        {"version cleared", setByte(modern::kOffsetVersion, 0), damagedAt(modern::kOffsetVersion)});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,7 +42,7 @@ void sealContentKey(ModernHeader& header, const SecretKey& fileKey, const Secret
 }
 
 std::optional<SecretKey> chunkKeyOf(const ModernHeader& header, const SecretKey& fileKey) {
-    if (header.version == kFormatVersionFileKey) {
+    if (!header.hasContentKey()) {
         return fileKey;
     }
     SecretKey contentKey;

@@ -45,7 +45,7 @@ std::vector<std::uint8_t> ModernHeader::encodeWhole() const {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size()));
     const auto clear = encode();
     std::copy(clear.begin(), clear.end(), bytes.begin());
-    if (version != kFormatVersionFileKey) {
+    if (hasContentKey()) {
         std::copy(sealedContentKey.begin(), sealedContentKey.end(), bytes.begin() + kHeaderSize);
     }
     return bytes;

@@ -91,10 +91,10 @@ struct ModernHeader {
     std::array<std::uint8_t, kHeaderSize> encode() const;
     // The whole header as the file holds it: the clear part, and in version 2 the sealed content key.
     std::vector<std::uint8_t> encodeWhole() const;
+    // Whether the header holds a sealed content key (every version but the first).
+    bool hasContentKey() const { return version != kFormatVersionFileKey; }
     // Where the header ends and chunk 0 (the metadata) starts.
-    std::uint64_t size() const {
-        return kHeaderSize + (version == kFormatVersionFileKey ? 0 : kSealedKeySize);
-    }
+    std::uint64_t size() const { return kHeaderSize + (hasContentKey() ? kSealedKeySize : 0); }
     // Where chunk 0 ends and the first content chunk starts.
     std::uint64_t contentStart() const { return size() + metadataLength + kTagSize; }
 };

@@ -22,7 +22,7 @@ std::optional<OpenedModernFile> openModernFile(const FileHandle& file, ModernKey
     OpenedModernFile opened;
     opened.header = parseHeader(headerBytes);
     ModernHeader& header = opened.header;
-    if (header.version != kFormatVersionFileKey) {
+    if (header.hasContentKey()) {
         const std::size_t keyBytes = file.readAt(header.sealedContentKey.data(), kSealedKeySize, kHeaderSize);
         if (keyBytes < kSealedKeySize) {
             throw ModernFileError(damagedAtByte(kHeaderSize + keyBytes) +
@@ -45,8 +45,8 @@ std::optional<OpenedModernFile> openModernFile(const FileHandle& file, ModernKey
     if (!ChunkSeal(opened.chunkKey, header)
              .open(metadata.data(), sealed.data(), sealed.size(), 0, ChunkKind::Metadata)) {
         // In version 2 the content key opened, so the password is right and the metadata is damaged.
-        throw ModernFileError(header.version == kFormatVersionFileKey ? std::string(kWrongPasswordOrDamaged)
-                                                                      : damagedAtByte(header.size()));
+        throw ModernFileError(header.hasContentKey() ? damagedAtByte(header.size())
+                                                     : std::string(kWrongPasswordOrDamaged));
     }
     opened.metadata = decodeMetadata(metadata);
     return opened;
